@@ -1,0 +1,33 @@
+# quillo_add_test(NAME <name> LABEL unit|gui|x11 SOURCES ... [LIBS ...])
+#   unit: plain GoogleTest main, no Qt application
+#   gui:  Qt application on the offscreen platform
+#   x11:  Qt application on a real X server (DISPLAY set by scripts/test)
+find_package(GTest REQUIRED)
+
+function(quillo_add_test)
+    cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock quillo_warnings)
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+    if(T_LABEL STREQUAL "unit")
+        target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+    else()
+        target_link_libraries(${T_NAME} PRIVATE quillo_test_main)
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT 300)
+    if(T_LABEL STREQUAL "gui")
+        set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    elseif(T_LABEL STREQUAL "x11")
+        set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=xcb)
+    endif()
+endfunction()
+
+# Adds a subdirectory only once it exists, so each subsystem lands on its own.
+macro(quillo_add_subdirectories)
+    foreach(dir ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endmacro()

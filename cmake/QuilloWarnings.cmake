@@ -1,0 +1,10 @@
+# Every target of ours links quillo_warnings, so the warning set is stated once.
+add_library(quillo_warnings INTERFACE)
+target_compile_options(quillo_warnings INTERFACE -Wall -Wextra)
+if(QUILLO_WERROR)
+    target_compile_options(quillo_warnings INTERFACE -Werror)
+endif()
+if(QUILLO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

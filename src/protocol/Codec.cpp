@@ -1,0 +1,81 @@
+#include "Codec.h"
+
+#include <array>
+
+int CountSeparators(std::string_view text, char separator)
+{
+    int count = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        if (text[pos] == separator)
+            ++count;
+        if (pos + 1 >= text.size() - 1 || text[pos + 1] == US)
+            break;
+    }
+    return count;
+}
+
+std::string GetField(std::string_view text, char separator, int index)
+{
+    if (index <= 0)
+        return {};
+    std::size_t start = 0;
+    for (int seen = 1; seen < index; ++seen) {
+        std::size_t next = text.find(separator, start);
+        if (next == std::string_view::npos)
+            return {};
+        start = next + 1;
+    }
+    std::size_t end = start;
+    while (end < text.size() && text[end] != separator && text[end] != US)
+        ++end;
+    return std::string(text.substr(start, end - start));
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement)
+{
+    if (pattern.empty())
+        return std::string(text);
+    std::string result;
+    std::size_t pos = 0;
+    for (std::size_t hit; (hit = text.find(pattern, pos)) != std::string_view::npos; pos = hit + pattern.size()) {
+        result.append(text.substr(pos, hit - pos));
+        result.append(replacement);
+    }
+    result.append(text.substr(pos));
+    return result;
+}
+
+namespace {
+constexpr std::array<char, 7> kStatusLetters = {'o', 'g', 'a', 'n', 'd', 'p', 's'};
+
+// Strongest first: a text holding several letters names the first state found here.
+constexpr std::array<TUserStatus, 6> kStatusPrecedence = {usSleep,        usPrivate, usDoNotDisturb,
+                                                          usNotAvailable, usAway,    usGrayed};
+} // namespace
+
+std::string StatusToLetter(TUserStatus status)
+{
+    if (status >= kStatusLetters.size())
+        return "o";
+    return std::string(1, kStatusLetters[status]);
+}
+
+TUserStatus StatusFromLetters(std::string_view letters)
+{
+    for (TUserStatus status : kStatusPrecedence) {
+        if (letters.find(kStatusLetters[status]) != std::string_view::npos)
+            return status;
+    }
+    return usNormal;
+}
+
+std::string StripControlBytes(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        if (c != 0 && c != GS && c != RS && c != US)
+            result.push_back(c);
+    }
+    return result;
+}

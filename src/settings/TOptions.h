@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <string_view>
+
+// Every settings key: INI section, "|", INI key. Its position is the order of Values and of Save.
+inline constexpr std::array<std::string_view, 34> kSettingsKeys = {
+    "Main|Left",         "Main|Top",          "Main|Splitter",     "Chat|AddressServer", "Chat|NickName",
+    "Chat|Avatar",       "Chat|SearchServer", "Chat|Language",     "Font|Basic",         "Font|Whisper",
+    "Font|Think",        "Font|Shout",        "Font|Private",      "Font|Request",       "Font|System",
+    "Events|Enter",      "Events|Exit",       "Events|Request",    "Events|Message",     "Events|Private",
+    "Events|Link",       "Messages|EnterMsg", "Messages|ExitMsg",  "Messages|Macro1",    "Messages|Macro2",
+    "Messages|Macro3",   "Messages|Macro4",   "Messages|Macro5",   "Messages|Macro6",    "Messages|Macro7",
+    "Messages|Macro8",   "Messages|Macro9",   "Messages|Macro10",  "Skins|Skin",
+};
+
+// The user's settings, held in memory and kept in one INI file.
+class TOptions
+{
+public:
+    explicit TOptions(QString fileName);
+
+    void Load();
+    void Save();
+
+    // 1..34, or -1; exact and case-sensitive.
+    static int IndexOfKey(const QString& key);
+    QString GetValue(const QString& key) const;
+    void SetValue(const QString& key, const QString& value);
+
+    QStringList& Servers() { return FServers; }
+    const QString& FileName() const { return FFileName; }
+
+private:
+    QString FFileName;
+    std::array<QString, kSettingsKeys.size()> FValues;
+    QStringList FServers;
+};

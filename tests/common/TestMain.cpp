@@ -1,0 +1,11 @@
+// Shared test main for Qt tests: widgets need a QApplication before anything else is created.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
