@@ -1,0 +1,23 @@
+# quillo_add_fuzzer(NAME <name> SOURCES ... LIBS ... CORPUS <folder>)
+# With QUILLO_FUZZ (clang) the entry point becomes a libFuzzer binary; otherwise it links a replay
+# main and CTest runs it over the committed seed corpus, so fuzz targets build and run everywhere.
+if(QUILLO_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+    add_custom_target(fuzzers)
+endif()
+
+function(quillo_add_fuzzer)
+    cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+    if(QUILLO_FUZZ)
+        add_executable(${F_NAME} ${F_SOURCES})
+        target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+        add_dependencies(fuzzers ${F_NAME})
+    else()
+        add_executable(${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+        add_test(NAME ${F_NAME}Replay COMMAND ${F_NAME} ${F_CORPUS})
+        set_tests_properties(${F_NAME}Replay PROPERTIES LABELS unit ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    endif()
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} quillo_warnings)
+    set_property(GLOBAL APPEND PROPERTY QUILLO_FUZZERS "${F_NAME}=${F_CORPUS}")
+endfunction()
