@@ -1,0 +1,3 @@
+#include "TImgButton.h"
+
+TImgButton::TImgButton(QWidget* owner) : TCustomImgButton(owner) {}
