@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QPolygon>
+
+// The program's own pictures, painted at run time so that no binary art has to be kept in step
+// with the code: the splash, its progress lamp, and the six tray frames.
+namespace Artwork {
+inline constexpr int kSplashWidth = 263;
+inline constexpr int kSplashHeight = 268;
+inline constexpr int kLampSize = 10;
+inline constexpr int kTrayFrameCount = 6;
+
+QPolygon SplashPolygon();
+QImage SplashPicture();
+QImage LampPicture();
+// 0 connected, 1 disconnected, 2..5 the connecting swing (3 and 5 alike).
+QImage TrayFrame(int index);
+QIcon TrayIcon(int index);
+} // namespace Artwork

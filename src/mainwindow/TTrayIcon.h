@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <array>
+
+// The program's presence in the tray: hint, menu, click, and the connecting animation. The
+// animation's Tag survives between attempts, so a second attempt continues the cycle.
+class TTrayIcon : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kAnimateInterval = 150;
+
+    explicit TTrayIcon(QObject* parent = nullptr);
+
+    // From now on the icon reacts to clicks.
+    void Enable();
+    void StartAnimation();
+    // Stops the animation and shows frame 0 (connected) or 1 (disconnected).
+    void ShowFrame(int index);
+
+    int Frame() const { return FFrame; }
+    int Tag() const { return FTag; }
+    bool IsAnimating() const { return tmAnimateConn.isActive(); }
+    QSystemTrayIcon& Icon() { return tiTrayIcon; }
+    QMenu& Menu() { return pmTrayMenu; }
+
+signals:
+    void Clicked();
+    void ExitChosen();
+
+private:
+    void tmAnimateConnTimer();
+    void tiTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void SetFrame(int index);
+
+    QMenu pmTrayMenu;
+    QAction* miOpen = nullptr;
+    QAction* miOptions = nullptr;
+    QAction* miAbout = nullptr;
+    QAction* miExit = nullptr;
+    QSystemTrayIcon tiTrayIcon;
+    QTimer tmAnimateConn;
+    std::array<QIcon, 6> FIcons;
+    int FTag = 2;
+    int FFrame = 1;
+    bool FEnabled = false;
+};
