@@ -16,6 +16,22 @@ int CountSeparators(std::string_view text, char separator)
 
 std::string GetField(std::string_view text, char separator, int index)
 {
+    return std::string(FieldView(text, separator, index));
+}
+
+namespace {
+// From `start` up to the separator, a US or the end.
+std::string_view FieldFrom(std::string_view text, char separator, std::size_t start)
+{
+    std::size_t end = start;
+    while (end < text.size() && text[end] != separator && text[end] != US)
+        ++end;
+    return text.substr(start, end - start);
+}
+} // namespace
+
+std::string_view FieldView(std::string_view text, char separator, int index)
+{
     if (index <= 0)
         return {};
     std::size_t start = 0;
@@ -25,10 +41,27 @@ std::string GetField(std::string_view text, char separator, int index)
             return {};
         start = next + 1;
     }
-    std::size_t end = start;
-    while (end < text.size() && text[end] != separator && text[end] != US)
-        ++end;
-    return std::string(text.substr(start, end - start));
+    return FieldFrom(text, separator, start);
+}
+
+std::vector<std::string_view> SplitFields(std::string_view text, char separator)
+{
+    const int count = CountSeparators(text, separator) + 1;
+    std::vector<std::string_view> fields;
+    fields.reserve(static_cast<std::size_t>(count));
+    std::size_t start = 0;
+    for (int i = 0; i < count; ++i) {
+        if (start > text.size()) {
+            fields.emplace_back();
+            continue;
+        }
+        std::string_view field = FieldFrom(text, separator, start);
+        fields.push_back(field);
+        // A US ends a field but not the search for the next separator, as in GetField.
+        const std::size_t next = text.find(separator, start + field.size());
+        start = next == std::string_view::npos ? text.size() + 1 : next + 1;
+    }
+    return fields;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement)
@@ -37,7 +70,8 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern, std::str
         return std::string(text);
     std::string result;
     std::size_t pos = 0;
-    for (std::size_t hit; (hit = text.find(pattern, pos)) != std::string_view::npos; pos = hit + pattern.size()) {
+    for (std::size_t hit; (hit = text.find(pattern, pos)) != std::string_view::npos;
+         pos = hit + pattern.size()) {
         result.append(text.substr(pos, hit - pos));
         result.append(replacement);
     }

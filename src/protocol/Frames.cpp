@@ -2,7 +2,8 @@
 
 #include "Codec.h"
 
-std::string BuildFrame(std::uint8_t frameClass, std::uint8_t code, std::initializer_list<std::string_view> fields)
+std::string BuildFrame(std::uint8_t frameClass, std::uint8_t code,
+                       std::initializer_list<std::string_view> fields)
 {
     std::string frame;
     frame.push_back(static_cast<char>(frameClass));
@@ -26,7 +27,8 @@ std::string BuildLogin(std::string_view nick, std::string_view avatar, std::stri
                        StripControlBytes(enterPhrase), StripControlBytes(exitPhrase)});
 }
 
-std::string BuildLine(TMessageKind kind, std::string_view fontString, std::string_view nick, std::string_view text)
+std::string BuildLine(TMessageKind kind, std::string_view fontString, std::string_view nick,
+                      std::string_view text)
 {
     std::string line = StripControlBytes(nick) + ": " + StripControlBytes(text);
     switch (kind) {
@@ -68,40 +70,18 @@ std::string BuildStatus(TUserStatus status)
     return BuildFrame(4, 14, {MainChannel, StatusToLetter(status)});
 }
 
-namespace {
-// Sub-field `index` (1..4) of one user field, which holds no RS or US.
-std::string_view SubField(std::string_view field, int index)
-{
-    for (int i = 1; i < index; ++i) {
-        std::size_t gs = field.find(GS);
-        if (gs == std::string_view::npos)
-            return {};
-        field.remove_prefix(gs + 1);
-    }
-    return field.substr(0, field.find(GS));
-}
-} // namespace
-
 std::vector<TUserRecord> DecodeUserList(std::string_view body)
 {
-    // The field count follows CountSeparators, whose last-byte quirk a trailing RS without US hits.
-    const int fieldCount = CountSeparators(body, RS) + 1;
     std::vector<TUserRecord> users;
-    users.reserve(static_cast<std::size_t>(fieldCount));
-    std::size_t pos = 0;
-    for (int i = 0; i < fieldCount; ++i) {
-        std::size_t end = pos;
-        while (end < body.size() && body[end] != RS && body[end] != US)
-            ++end;
-        std::string_view field = body.substr(pos, end - pos);
+    const std::vector<std::string_view> fields = SplitFields(body, RS);
+    users.reserve(fields.size());
+    for (std::string_view field : fields) {
+        // A user field holds no RS or US, so each sub-field is found within it alone.
         TUserRecord& user = users.emplace_back();
-        user.Nick = SubField(field, 1);
-        user.Id = SubField(field, 2);
-        user.Avatar = SubField(field, 3);
-        user.Status = StatusFromLetters(SubField(field, 4));
-        // A US ends a field but not the scan for the next separator.
-        pos = body.find(RS, end);
-        pos = pos == std::string_view::npos ? body.size() : pos + 1;
+        user.Nick = FieldView(field, GS, 1);
+        user.Id = FieldView(field, GS, 2);
+        user.Avatar = FieldView(field, GS, 3);
+        user.Status = StatusFromLetters(FieldView(field, GS, 4));
     }
     return users;
 }

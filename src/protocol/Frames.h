@@ -13,13 +13,15 @@
 inline constexpr std::string_view MainChannel = "Main channel.";
 
 // Plain concatenation; the caller is responsible for the fields' content.
-std::string BuildFrame(std::uint8_t frameClass, std::uint8_t code, std::initializer_list<std::string_view> fields);
+std::string BuildFrame(std::uint8_t frameClass, std::uint8_t code,
+                       std::initializer_list<std::string_view> fields);
 
 // Frames the client sends. Every text passes through StripControlBytes.
 std::string BuildLogin(std::string_view nick, std::string_view avatar, std::string_view enterPhrase,
                        std::string_view exitPhrase);
 // Empty for kinds other than basic, whisper, think and shout.
-std::string BuildLine(TMessageKind kind, std::string_view fontString, std::string_view nick, std::string_view text);
+std::string BuildLine(TMessageKind kind, std::string_view fontString, std::string_view nick,
+                      std::string_view text);
 std::string BuildRequest(std::string_view id);
 std::string BuildPrivate(std::string_view id, std::string_view text);
 std::string BuildKeepAlive();

@@ -4,32 +4,70 @@
 
 #include <cstring>
 
+namespace {
+const char* FindByte(const char* from, const char* end, char byte)
+{
+    return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
+}
+} // namespace
+
 void TFrameBuffer::Append(const char* data, std::size_t size)
 {
     Compact();
     const char* end = data + size;
     while (data < end) {
-        if (FDiscarding) {
-            auto* us = static_cast<const char*>(std::memchr(data, US, static_cast<std::size_t>(end - data)));
-            if (!us)
-                return;
-            FDiscarding = false;
-            data = us + 1;
-            continue;
-        }
-        auto* zero = static_cast<const char*>(std::memchr(data, 0, static_cast<std::size_t>(end - data)));
+        const char* zero = FindByte(data, end, 0);
         const char* stop = zero ? zero : end;
-        FData.append(data, static_cast<std::size_t>(stop - data));
+        AppendRun(data, static_cast<std::size_t>(stop - data));
         data = zero ? zero + 1 : end;
-        LimitUnfinished();
+    }
+}
+
+// A run holds no zero byte.
+void TFrameBuffer::AppendRun(const char* data, std::size_t size)
+{
+    if (FDiscarding || FTail + size > MaxFrameSize) {
+        AppendLongRun(data, size);
+        return;
+    }
+    FData.append(data, size);
+    // Only the part after the run's last US is unfinished; it is short in a stream of frames.
+    const char* end = data + size;
+    const char* last = end;
+    while (last > data && last[-1] != US)
+        --last;
+    FTail = last == data ? FTail + size : static_cast<std::size_t>(end - last);
+}
+
+// Frame by frame, so that an oversized frame is dropped whether or not its US came in this read.
+void TFrameBuffer::AppendLongRun(const char* data, std::size_t size)
+{
+    const char* end = data + size;
+    while (data < end) {
+        const char* us = FindByte(data, end, US);
+        const char* stop = us ? us : end;
+        const auto length = static_cast<std::size_t>(stop - data);
+        if (!FDiscarding && FTail + length > MaxFrameSize) {
+            FData.resize(FData.size() - FTail);
+            FTail = 0;
+            FScanned = 0;
+            FDiscarding = true;
+        }
+        if (FDiscarding) {
+            FDiscarding = !us;
+        } else {
+            FData.append(data, static_cast<std::size_t>(us ? us + 1 - data : length));
+            FTail = us ? 0 : FTail + length;
+        }
+        data = us ? us + 1 : end;
     }
 }
 
 std::optional<std::string_view> TFrameBuffer::TakeFrame()
 {
     const std::size_t from = FStart + FScanned;
-    auto* base = FData.data();
-    auto* us = static_cast<const char*>(std::memchr(base + from, US, FData.size() - from));
+    const char* base = FData.data();
+    const char* us = FindByte(base + from, base + FData.size(), US);
     if (!us) {
         FScanned = FData.size() - FStart;
         return std::nullopt;
@@ -46,6 +84,7 @@ void TFrameBuffer::Clear()
     FData.clear();
     FStart = 0;
     FScanned = 0;
+    FTail = 0;
     FDiscarding = false;
 }
 
@@ -55,16 +94,4 @@ void TFrameBuffer::Compact()
         return;
     FData.erase(0, FStart);
     FStart = 0;
-}
-
-void TFrameBuffer::LimitUnfinished()
-{
-    // Only the tail after the last US can be unfinished; whole frames before it wait to be taken.
-    const std::size_t lastUs = FData.rfind(US);
-    const std::size_t tailStart = lastUs == std::string::npos ? FStart : lastUs + 1;
-    if (FData.size() - tailStart <= MaxFrameSize)
-        return;
-    FData.resize(tailStart);
-    FScanned = 0;
-    FDiscarding = true;
 }

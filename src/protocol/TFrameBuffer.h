@@ -6,11 +6,13 @@
 #include <string_view>
 
 // Reassembles frames across reads: bytes are appended as they arrive, whole frames (ending in US)
-// are taken out in order, and an unfinished frame waits for the next read.
+// are taken out in order, and an unfinished frame waits for the next read. The result never
+// depends on where the reads were cut.
 class TFrameBuffer
 {
 public:
-    // An unfinished frame longer than this is dropped up to its next US; the connection goes on.
+    // A frame longer than this (US not counted) is dropped up to its US; the connection goes on.
+    // So at most this much of an unfinished frame is ever held.
     static constexpr std::size_t MaxFrameSize = 1 << 20;
 
     // Zero bytes are dropped one by one; nothing else of the read is lost.
@@ -26,10 +28,12 @@ public:
 
 private:
     void Compact();
-    void LimitUnfinished();
+    void AppendRun(const char* data, std::size_t size);
+    void AppendLongRun(const char* data, std::size_t size);
 
     std::string FData;
     std::size_t FStart = 0;   // first byte not yet taken
     std::size_t FScanned = 0; // bytes from FStart on known to hold no US
+    std::size_t FTail = 0;    // bytes of the unfinished frame at the end of FData
     bool FDiscarding = false; // inside an oversized frame, dropping up to its US
 };

@@ -1,0 +1,318 @@
+#include "TClientChat.h"
+
+#include "Cp1251Text.h"
+#include "DeadPeerDetection.h"
+#include "FrameDispatch.h"
+#include "Frames.h"
+#include "TOptions.h"
+#include "WsaErrors.h"
+
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+constexpr int KeepAliveInterval = 60000;
+// Qt reads no further ahead than this; together with the frame buffer's cap it bounds memory.
+constexpr qint64 ReadBufferSize = 64 * 1024;
+
+// Dotted decimal only, four parts of 0 to 255 without leading zeros: no name lookup, and none of
+// the shorthand forms (127.1, 0x7f.0.0.1, octal) that would reach an address nobody typed.
+QHostAddress ParseDottedIPv4(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return {};
+    quint32 address = 0;
+    for (int part = 1; part <= 4; ++part) {
+        const uint value = match.captured(part).toUInt();
+        if (value > 255)
+            return {};
+        address = address << 8 | value;
+    }
+    return QHostAddress(address);
+}
+} // namespace
+
+TClientChat::TClientChat(QObject* parent)
+    : QObject(parent), KeepAliveTimer(new QTimer(this)), FSocket(new QTcpSocket(this)),
+      FLoginTimer(new QTimer(this))
+{
+    KeepAliveTimer->setInterval(KeepAliveInterval);
+    FLoginTimer->setSingleShot(true);
+    FSocket->setProxy(QNetworkProxy::NoProxy);
+    FSocket->setReadBufferSize(ReadBufferSize);
+    connect(KeepAliveTimer, &QTimer::timeout, this, &TClientChat::SendKeepAlive);
+    connect(FLoginTimer, &QTimer::timeout, this, &TClientChat::LoginTimedOut);
+    connect(FSocket, &QTcpSocket::connected, this, &TClientChat::SocketConnect);
+    connect(FSocket, &QTcpSocket::disconnected, this, &TClientChat::SocketDisconnect);
+    connect(FSocket, &QTcpSocket::errorOccurred, this, &TClientChat::SocketError);
+    connect(FSocket, &QTcpSocket::readyRead, this, &TClientChat::SocketRead);
+}
+
+TClientChat::~TClientChat()
+{
+    delete KeepAliveTimer;
+    delete FLoginTimer;
+    Channels.clear();
+    Users.Clear();
+    // The owner is being torn down: close quietly.
+    FSocket->disconnect(this);
+    FSocket->abort();
+    delete FSocket;
+}
+
+void TClientChat::Connect()
+{
+    if (FAttempt || FSocket->state() != QAbstractSocket::UnconnectedState)
+        return;
+    const QString address = Options ? Options->GetValue(QStringLiteral("Chat|AddressServer")) : QString();
+    if (address.isEmpty()) {
+        emit OnDisconnect(this);
+        throw std::runtime_error("No address specified");
+    }
+    FAttempt = true;
+    KeepAliveTimer->stop();
+    // Bytes left from the last connection must not prefix the first frame of this one.
+    if (FReceiving)
+        FBufferStale = true;
+    else
+        FBuffer.Clear();
+    emit OnConnecting(this);
+    if (!FAttempt)
+        return;
+    FLoginTimer->start(LoginTimeout);
+    const QHostAddress host = ParseDottedIPv4(address);
+    if (host.isNull()) {
+        // Reported like any failed connect, after Connect has returned.
+        QMetaObject::invokeMethod(
+            this, [this] { FailAttempt(WsaAddressNotAvailable); }, Qt::QueuedConnection);
+        return;
+    }
+    FSocket->connectToHost(host, Port);
+}
+
+void TClientChat::Disconnect()
+{
+    // Nothing to close before TCP is up; the login time-out ends a stuck attempt.
+    if (FSocket->state() != QAbstractSocket::ConnectedState)
+        return;
+    FSocket->flush();
+    CloseConnection();
+    RaiseDisconnect();
+}
+
+void TClientChat::SendLine(TMessageKind kind, const QString& text)
+{
+    Send(BuildLine(kind, Setting("Font|Basic"), Setting("Chat|NickName"), ToCp1251(text)));
+}
+
+void TClientChat::SendRequest(const QString& id)
+{
+    Send(BuildRequest(ToCp1251(id)));
+}
+
+void TClientChat::SendPrivate(const QString& id, const QString& text)
+{
+    Send(BuildPrivate(ToCp1251(id), ToCp1251(text)));
+}
+
+void TClientChat::SendUserInfo(const QString& nick, const QString& avatar)
+{
+    Send(BuildUserInfo(ToCp1251(nick), ToCp1251(avatar)));
+}
+
+void TClientChat::SendStatus(TUserStatus status)
+{
+    Send(BuildStatus(status));
+}
+
+void TClientChat::SendKeepAlive()
+{
+    // Restarted after the send, so the next tick comes a whole interval after it.
+    KeepAliveTimer->stop();
+    Send(BuildKeepAlive());
+    KeepAliveTimer->start();
+}
+
+void TClientChat::ProcessFrame(std::string_view piece)
+{
+    try {
+        DispatchFrame(piece, *this);
+    } catch (...) {
+        // A frame that cannot be handled, or a failing slot, costs that frame only.
+    }
+}
+
+void TClientChat::SocketConnect()
+{
+    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    EnableDeadPeerDetection(FSocket->socketDescriptor(), KeepAliveTimer->interval());
+    Send(BuildLogin(Setting("Chat|NickName"), Setting("Chat|Avatar"), Setting("Messages|EnterMsg"),
+                    Setting("Messages|ExitMsg")));
+    KeepAliveTimer->start();
+}
+
+void TClientChat::SocketDisconnect()
+{
+    // Frames that came just before the peer closed are still handled, before the disconnect.
+    SocketRead();
+    RaiseDisconnect();
+}
+
+void TClientChat::SocketError()
+{
+    const QAbstractSocket::SocketError error = FSocket->error();
+    // Qt reports the peer's close as an error; disconnected() follows and tells it.
+    if (error == QAbstractSocket::RemoteHostClosedError &&
+        FSocket->state() == QAbstractSocket::ConnectedState)
+        return;
+    SocketRead();
+    FailAttempt(WsaErrorCode(error, FSocket->errorString()));
+}
+
+void TClientChat::SocketRead()
+{
+    // A slot that runs the event loop brings us here again; the outer loop reads on afterwards.
+    if (FReceiving)
+        return;
+    FReceiving = true;
+    const auto done = qScopeGuard([this] { FReceiving = false; });
+    while (FSocket->bytesAvailable() > 0) {
+        const QByteArray data = FSocket->readAll();
+        FBuffer.Append(data.constData(), static_cast<std::size_t>(data.size()));
+        while (const auto frame = FBuffer.TakeFrame()) {
+            ProcessFrame(*frame);
+            if (FBufferStale) {
+                FBuffer.Clear();
+                FBufferStale = false;
+                break;
+            }
+        }
+    }
+}
+
+void TClientChat::LoginTimedOut()
+{
+    FailAttempt(WsaTimedOut);
+}
+
+void TClientChat::FailAttempt(int wsaCode)
+{
+    if (!FAttempt)
+        return;
+    const QString number = QString::number(wsaCode);
+    emit OnMessage(this, QStringLiteral("Ошибка. ErrorCode:") + number, mkSystem);
+    emit OnError(this, number);
+    CloseConnection();
+    RaiseDisconnect();
+}
+
+void TClientChat::CloseConnection()
+{
+    FLoginTimer->stop();
+    FSocket->abort();
+}
+
+void TClientChat::RaiseDisconnect()
+{
+    if (!FAttempt)
+        return;
+    FAttempt = false;
+    FLoginTimer->stop();
+    emit OnDisconnect(this);
+}
+
+bool TClientChat::IsConnected() const
+{
+    return FSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TClientChat::Send(const std::string& frame)
+{
+    if (frame.empty() || !IsConnected())
+        return;
+    FSocket->write(frame.data(), static_cast<qint64>(frame.size()));
+}
+
+std::string TClientChat::Setting(const char* key) const
+{
+    return Options ? ToCp1251(Options->GetValue(QString::fromLatin1(key))) : std::string();
+}
+
+void TClientChat::LoginAccepted(std::string_view reply)
+{
+    LoginReply = FromCp1251(reply);
+    // A login-accepted frame read behind a close order must not announce a connection that is gone.
+    if (!IsConnected())
+        return;
+    FLoginTimer->stop();
+    emit OnConnect(this, FSocket->peerAddress().toString());
+}
+
+void TClientChat::CloseOrder()
+{
+    CloseConnection();
+    RaiseDisconnect();
+    emit OnMessage(this, QStringLiteral("У вас твит ... :o[]"), mkSystem);
+}
+
+void TClientChat::ChatLine(std::string_view text, TMessageKind kind)
+{
+    emit OnMessage(this, FromCp1251(text), kind);
+}
+
+void TClientChat::Request(std::string_view id)
+{
+    emit OnRequest(this, FromCp1251(id));
+}
+
+void TClientChat::PrivateMessage(std::string_view id, std::string_view text)
+{
+    emit OnPrivate(this, FromCp1251(id), FromCp1251(text));
+}
+
+void TClientChat::UserList(const std::vector<TUserRecord>& users)
+{
+    Users.Clear();
+    for (const TUserRecord& record : users) {
+        TUser* user = Users.Add();
+        user->Nick = FromCp1251(record.Nick);
+        user->Id = FromCp1251(record.Id);
+        user->Avatar = FromCp1251(record.Avatar);
+        user->Status = record.Status;
+    }
+    emit OnUserList(this, &Users);
+}
+
+void TClientChat::UserInfo(std::string_view id, std::string_view avatar, std::string_view nick)
+{
+    emit OnChangeUserInfo(this, FromCp1251(id), FromCp1251(avatar), FromCp1251(nick));
+}
+
+void TClientChat::UserStatus(std::string_view id, TUserStatus status)
+{
+    emit OnChangeUserStatus(this, FromCp1251(id), status);
+}
+
+void TClientChat::ChannelList(const std::vector<std::string_view>& channels)
+{
+    Channels.clear();
+    for (std::string_view channel : channels)
+        Channels.append(FromCp1251(channel));
+    emit OnChannelList(this, Channels);
+}
+
+void TClientChat::ServerError(std::string_view text)
+{
+    CloseConnection();
+    RaiseDisconnect();
+    emit OnMessage(this, QStringLiteral("Ошибка: ") + FromCp1251(text), mkSystem);
+}

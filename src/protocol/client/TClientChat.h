@@ -1,0 +1,96 @@
+#pragma once
+
+#include "IFrameSink.h"
+#include "TFrameBuffer.h"
+#include "TUsers.h"
+#include "Types.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <string_view>
+
+class QTcpSocket;
+class QTimer;
+class TOptions;
+
+// The one connection to the chat server: logs in, keeps the line alive, turns commands into
+// frames and every received frame into a signal. Everything runs on the thread's event loop.
+class TClientChat : public QObject, private IFrameSink
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 DefaultPort = 10543;
+
+    explicit TClientChat(QObject* parent = nullptr);
+    // Closes an open connection without raising OnDisconnect.
+    ~TClientChat() override;
+
+    // Throws std::runtime_error "No address specified" (after OnDisconnect) for an empty address.
+    void Connect();
+    void Disconnect();
+    void SendLine(TMessageKind kind, const QString& text);
+    void SendRequest(const QString& id);
+    void SendPrivate(const QString& id, const QString& text);
+    void SendUserInfo(const QString& nick, const QString& avatar);
+    void SendStatus(TUserStatus status);
+    void SendKeepAlive();
+    // Never throws: a failure ends the handling of this piece only.
+    void ProcessFrame(std::string_view piece);
+
+    TOptions* Options = nullptr;
+    QString LoginReply;
+    QTimer* KeepAliveTimer;
+    TUsers Users;
+    QStringList Channels;
+    // The server's port, and how long an attempt may go without the login being accepted.
+    quint16 Port = DefaultPort;
+    int LoginTimeout = 30000;
+
+signals:
+    void OnConnecting(TClientChat* sender);
+    void OnConnect(TClientChat* sender, const QString& address);
+    void OnDisconnect(TClientChat* sender);
+    void OnError(TClientChat* sender, const QString& errorCode);
+    void OnMessage(TClientChat* sender, const QString& text, TMessageKind kind);
+    void OnRequest(TClientChat* sender, const QString& id);
+    void OnPrivate(TClientChat* sender, const QString& id, const QString& text);
+    void OnUserList(TClientChat* sender, TUsers* users);
+    void OnChangeUserInfo(TClientChat* sender, const QString& id, const QString& avatar, const QString& nick);
+    void OnChangeUserStatus(TClientChat* sender, const QString& id, TUserStatus status);
+    void OnChannelList(TClientChat* sender, const QStringList& channels);
+
+private:
+    void SocketConnect();
+    void SocketDisconnect();
+    void SocketError();
+    void SocketRead();
+    void LoginTimedOut();
+    void FailAttempt(int wsaCode);
+    void CloseConnection();
+    void RaiseDisconnect();
+    bool IsConnected() const;
+    void Send(const std::string& frame);
+    std::string Setting(const char* key) const;
+
+    void LoginAccepted(std::string_view reply) override;
+    void CloseOrder() override;
+    void ChatLine(std::string_view text, TMessageKind kind) override;
+    void Request(std::string_view id) override;
+    void PrivateMessage(std::string_view id, std::string_view text) override;
+    void UserList(const std::vector<TUserRecord>& users) override;
+    void UserInfo(std::string_view id, std::string_view avatar, std::string_view nick) override;
+    void UserStatus(std::string_view id, TUserStatus status) override;
+    void ChannelList(const std::vector<std::string_view>& channels) override;
+    void ServerError(std::string_view text) override;
+
+    QTcpSocket* FSocket;
+    QTimer* FLoginTimer;
+    TFrameBuffer FBuffer;
+    bool FAttempt = false;     // from Connect until OnDisconnect
+    bool FReceiving = false;   // inside SocketRead, which owns the frame buffer meanwhile
+    bool FBufferStale = false; // a new attempt began while frames of the old one were handled
+};
