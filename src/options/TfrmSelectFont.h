@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class TColorSwatch;
+class TOptionsHost;
+class TSizeEdit;
+
+// Edits one chat font: typeface, size, four styles and colour, with a live sample. The font being
+// edited is the sample's own font and text colour; there is no other copy.
+class TfrmSelectFont : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmSelectFont(const TOptionsHost& host, QWidget* owner);
+
+    void LoadFont(const QFont& font, const QColor& color);
+    QFont SelectedFont() const;
+    QColor SelectedColor() const;
+
+    QToolButton* sbBold;
+    QToolButton* sbItalic;
+    QToolButton* sbUnderLine;
+    QToolButton* sbStrikeOut;
+    QListWidget* lbFonts;
+    QPushButton* btnCancel;
+    QPushButton* btnOK;
+    TSizeEdit* seSize;
+    TColorSwatch* pnlColor;
+    QLabel* stABC;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QToolButton* MakeToggle(const QString& caption, void (QFont::*setStyle)(bool));
+    void BuildLayout();
+    void FormCreate();
+    void FillFontList();
+    void SetSampleFont(const QFont& font);
+    void SetSampleColor(const QColor& color);
+    void lbFontsClick();
+    void seSizeChange(int size);
+    void pnlColorClick();
+
+    const TOptionsHost& FHost;
+};
