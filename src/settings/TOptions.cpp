@@ -1,5 +1,25 @@
 #include "TOptions.h"
 
+#include "Codec.h"
+#include "TIniFile.h"
+
+namespace {
+
+struct TIniName
+{
+    QString Section;
+    QString Key;
+};
+
+const QString kServerList = QStringLiteral("ServerList");
+
+TIniName SplitKey(std::string_view key)
+{
+    return {QString::fromStdString(GetField(key, '|', 1)), QString::fromStdString(GetField(key, '|', 2))};
+}
+
+} // namespace
+
 TOptions::TOptions(QString fileName) : FFileName(std::move(fileName)) {}
 
 int TOptions::IndexOfKey(const QString& key)
@@ -24,6 +44,25 @@ void TOptions::SetValue(const QString& key, const QString& value)
         FValues[static_cast<std::size_t>(index - 1)] = value;
 }
 
-// Placeholders until the INI reader lands.
-void TOptions::Load() {}
-void TOptions::Save() {}
+void TOptions::Load()
+{
+    const TIniFile ini(FFileName);
+    for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
+        const TIniName name = SplitKey(kSettingsKeys[i]);
+        FValues[i] = ini.ReadString(name.Section, name.Key);
+    }
+    FServers = ini.ReadSection(kServerList);
+}
+
+void TOptions::Save()
+{
+    TIniFile ini(FFileName);
+    for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
+        const TIniName name = SplitKey(kSettingsKeys[i]);
+        ini.WriteString(name.Section, name.Key, FValues[i]);
+    }
+    ini.EraseSection(kServerList);
+    for (const QString& server : FServers)
+        ini.WriteString(kServerList, server, QString());
+    ini.UpdateFile();
+}

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "TFontSpec.h"
+
 #include <QString>
 #include <QStringList>
+#include <QTextCharFormat>
 
 #include <array>
 #include <string_view>
 
 // Every settings key: INI section, "|", INI key. Its position is the order of Values and of Save.
 inline constexpr std::array<std::string_view, 34> kSettingsKeys = {
-    "Main|Left",         "Main|Top",          "Main|Splitter",     "Chat|AddressServer", "Chat|NickName",
-    "Chat|Avatar",       "Chat|SearchServer", "Chat|Language",     "Font|Basic",         "Font|Whisper",
-    "Font|Think",        "Font|Shout",        "Font|Private",      "Font|Request",       "Font|System",
-    "Events|Enter",      "Events|Exit",       "Events|Request",    "Events|Message",     "Events|Private",
-    "Events|Link",       "Messages|EnterMsg", "Messages|ExitMsg",  "Messages|Macro1",    "Messages|Macro2",
-    "Messages|Macro3",   "Messages|Macro4",   "Messages|Macro5",   "Messages|Macro6",    "Messages|Macro7",
-    "Messages|Macro8",   "Messages|Macro9",   "Messages|Macro10",  "Skins|Skin",
+    "Main|Left",       "Main|Top",          "Main|Splitter",    "Chat|AddressServer", "Chat|NickName",
+    "Chat|Avatar",     "Chat|SearchServer", "Chat|Language",    "Font|Basic",         "Font|Whisper",
+    "Font|Think",      "Font|Shout",        "Font|Private",     "Font|Request",       "Font|System",
+    "Events|Enter",    "Events|Exit",       "Events|Request",   "Events|Message",     "Events|Private",
+    "Events|Link",     "Messages|EnterMsg", "Messages|ExitMsg", "Messages|Macro1",    "Messages|Macro2",
+    "Messages|Macro3", "Messages|Macro4",   "Messages|Macro5",  "Messages|Macro6",    "Messages|Macro7",
+    "Messages|Macro8", "Messages|Macro9",   "Messages|Macro10", "Skins|Skin",
 };
 
 // The user's settings, held in memory and kept in one INI file.
@@ -23,7 +26,9 @@ class TOptions
 public:
     explicit TOptions(QString fileName);
 
+    // A missing file or key reads as an empty text.
     void Load();
+    // Keeps every line of the file it does not own; throws TSettingsError "Unable to write to <file>".
     void Save();
 
     // 1..34, or -1; exact and case-sensitive.
@@ -32,7 +37,14 @@ public:
     void SetValue(const QString& key, const QString& value);
 
     QStringList& Servers() { return FServers; }
+    const QStringList& Servers() const { return FServers; }
     const QString& FileName() const { return FFileName; }
+
+    // Font string: face|colour|size|styles. Each field takes effect before the next is read, so a bad
+    // colour or size throws TSettingsError after the face (and colour) are applied.
+    static void FontFromString(const QString& text, TFontSpec& font);
+    static void TextAttributesFromString(const QString& text, QTextCharFormat& attributes);
+    static QString FontToString(const TFontSpec& font);
 
 private:
     QString FFileName;
