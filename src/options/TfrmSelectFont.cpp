@@ -112,8 +112,9 @@ void TfrmSelectFont::showEvent(QShowEvent* event)
 
 // Setting the controls here fires none of their handlers: a size outside 8..30 is kept until the
 // user touches the size field.
-void TfrmSelectFont::LoadFont(const QFont& font, const QColor& color)
+void TfrmSelectFont::LoadFont(const TFontSpec& spec)
 {
+    const QFont& font = spec.Font;
     SetSampleFont(font);
     const QSignalBlocker blockList(lbFonts);
     const QSignalBlocker blockSize(seSize);
@@ -124,18 +125,13 @@ void TfrmSelectFont::LoadFont(const QFont& font, const QColor& color)
     sbItalic->setChecked(font.italic());
     sbUnderLine->setChecked(font.underline());
     sbStrikeOut->setChecked(font.strikeOut());
-    pnlColor->SetColor(color);
-    SetSampleColor(color);
+    pnlColor->SetColor(spec.Color);
+    SetSampleColor(spec.Color);
 }
 
-QFont TfrmSelectFont::SelectedFont() const
+TFontSpec TfrmSelectFont::SelectedFont() const
 {
-    return stABC->font();
-}
-
-QColor TfrmSelectFont::SelectedColor() const
-{
-    return stABC->palette().color(QPalette::WindowText);
+    return {stABC->font(), stABC->palette().color(QPalette::WindowText)};
 }
 
 void TfrmSelectFont::SetSampleFont(const QFont& font)

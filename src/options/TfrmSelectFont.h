@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QColor>
+#include "TFontSpec.h"
+
 #include <QDialog>
-#include <QFont>
 
 class QLabel;
 class QListWidget;
@@ -21,9 +21,8 @@ class TfrmSelectFont : public QDialog
 public:
     TfrmSelectFont(const TOptionsHost& host, QWidget* owner);
 
-    void LoadFont(const QFont& font, const QColor& color);
-    QFont SelectedFont() const;
-    QColor SelectedColor() const;
+    void LoadFont(const TFontSpec& font);
+    TFontSpec SelectedFont() const;
 
     QToolButton* sbBold;
     QToolButton* sbItalic;

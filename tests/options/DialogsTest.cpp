@@ -35,18 +35,18 @@ protected:
     FakeOptionsHost Host{Dir.path()};
 };
 
-QFont Font(const QString& family, int size, bool italic = false)
+TFontSpec Font(const QString& family, int size, QColor color = Qt::black, bool italic = false)
 {
-    QFont font(family);
-    font.setPointSize(size);
-    font.setItalic(italic);
-    return font;
+    TFontSpec spec{QFont(family), color};
+    spec.Font.setPointSize(size);
+    spec.Font.setItalic(italic);
+    return spec;
 }
 
 TEST_F(DialogsTest, FontDialogShowsTheLoadedFont)
 {
     TfrmSelectFont dialog(Host, &Host.Window);
-    dialog.LoadFont(Font(QStringLiteral("arial"), 12, true), Qt::red);
+    dialog.LoadFont(Font(QStringLiteral("arial"), 12, Qt::red, true));
 
     EXPECT_EQ(dialog.lbFonts->currentItem()->text(), QStringLiteral("Arial"));
     EXPECT_EQ(dialog.seSize->value(), 12);
@@ -63,34 +63,34 @@ TEST_F(DialogsTest, FontDialogShowsTheLoadedFont)
 
 TEST_F(DialogsTest, FontDialogOkWithoutChangeReturnsTheSameFont)
 {
-    const QFont loaded = Font(QStringLiteral("Times New Roman"), 14);
+    const TFontSpec loaded = Font(QStringLiteral("Times New Roman"), 14, QColor(0x12, 0x34, 0x56));
     TfrmSelectFont dialog(Host, &Host.Window);
-    dialog.LoadFont(loaded, QColor(0x12, 0x34, 0x56));
+    dialog.LoadFont(loaded);
     WhenModalShown<TfrmSelectFont>([](TfrmSelectFont* shown) { QTest::keyClick(shown, Qt::Key_Return); });
 
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
-    EXPECT_EQ(dialog.SelectedFont(), loaded);
-    EXPECT_EQ(dialog.SelectedColor(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(dialog.SelectedFont().Font, loaded.Font);
+    EXPECT_EQ(dialog.SelectedFont().Color, loaded.Color);
 }
 
 TEST_F(DialogsTest, UnknownTypefaceIsKeptWhileTheListShowsTheFirstRow)
 {
     TfrmSelectFont dialog(Host, &Host.Window);
-    dialog.LoadFont(Font(QStringLiteral("Verdana"), 40), Qt::black);
+    dialog.LoadFont(Font(QStringLiteral("Verdana"), 40, Qt::black));
 
     EXPECT_EQ(dialog.lbFonts->currentRow(), 0);
-    EXPECT_EQ(dialog.SelectedFont().family(), QStringLiteral("Verdana"));
+    EXPECT_EQ(dialog.SelectedFont().Font.family(), QStringLiteral("Verdana"));
     EXPECT_EQ(dialog.seSize->value(), 30);
-    EXPECT_EQ(dialog.SelectedFont().pointSize(), 40);
+    EXPECT_EQ(dialog.SelectedFont().Font.pointSize(), 40);
 
     dialog.lbFonts->setCurrentRow(4);
-    EXPECT_EQ(dialog.SelectedFont().family(), QStringLiteral("Courier"));
+    EXPECT_EQ(dialog.SelectedFont().Font.family(), QStringLiteral("Courier"));
 }
 
 TEST_F(DialogsTest, StyleTogglesAreIndependent)
 {
     TfrmSelectFont dialog(Host, &Host.Window);
-    dialog.LoadFont(Font(QStringLiteral("Arial"), 10), Qt::black);
+    dialog.LoadFont(Font(QStringLiteral("Arial"), 10, Qt::black));
     dialog.show();
 
     QTest::mouseClick(dialog.sbBold, Qt::LeftButton);
@@ -98,7 +98,7 @@ TEST_F(DialogsTest, StyleTogglesAreIndependent)
     QTest::mouseClick(dialog.sbStrikeOut, Qt::LeftButton);
     QTest::mouseClick(dialog.sbStrikeOut, Qt::LeftButton);
 
-    const QFont font = dialog.SelectedFont();
+    const QFont font = dialog.SelectedFont().Font;
     EXPECT_TRUE(font.bold());
     EXPECT_FALSE(font.italic());
     EXPECT_TRUE(font.underline());
@@ -116,13 +116,13 @@ TEST_F(DialogsTest, SizeFieldReadsTextThatIsNotANumberAsEight)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         TfrmSelectFont dialog(Host, &Host.Window);
-        dialog.LoadFont(Font(QStringLiteral("Arial"), 20), Qt::black);
+        dialog.LoadFont(Font(QStringLiteral("Arial"), 20, Qt::black));
         dialog.show();
         QLineEdit* edit = dialog.seSize->findChild<QLineEdit*>();
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromLatin1(c.typed));
         QTest::keyClick(edit, Qt::Key_Tab);
-        EXPECT_EQ(dialog.SelectedFont().pointSize(), c.size);
+        EXPECT_EQ(dialog.SelectedFont().Font.pointSize(), c.size);
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(DialogsTest, ColourDialogFromTheSwatchSetsTheSampleWhateverItsResult)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.accept);
         TfrmSelectFont dialog(Host, &Host.Window);
-        dialog.LoadFont(Font(QStringLiteral("Arial"), 10), Qt::blue);
+        dialog.LoadFont(Font(QStringLiteral("Arial"), 10, Qt::blue));
         dialog.show();
         QColor offered;
         WhenModalShown<TfrmSelectColor>([&](TfrmSelectColor* colors) {
@@ -148,7 +148,7 @@ TEST_F(DialogsTest, ColourDialogFromTheSwatchSetsTheSampleWhateverItsResult)
 
         EXPECT_EQ(offered, QColor(Qt::blue));
         EXPECT_EQ(dialog.pnlColor->Color(), c.swatch);
-        EXPECT_EQ(dialog.SelectedColor(), c.swatch);
+        EXPECT_EQ(dialog.SelectedFont().Color, c.swatch);
     }
 }
 
