@@ -1,0 +1,266 @@
+#include "TMyRichEdit.h"
+
+#include "Codec.h"
+#include "Cp1251Text.h"
+#include "KindPictures.h"
+#include "LinkDetector.h"
+#include "TOptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <exception>
+
+namespace {
+
+const QString kPictureScheme = QStringLiteral("quillo-kind");
+
+// Repainting stays off while one line goes in, and comes back whatever happens.
+class TRepaintSuspension
+{
+public:
+    explicit TRepaintSuspension(QWidget* widget) : FWidget(widget) { FWidget->setUpdatesEnabled(false); }
+    ~TRepaintSuspension() { FWidget->setUpdatesEnabled(true); }
+    TRepaintSuspension(const TRepaintSuspension&) = delete;
+    TRepaintSuspension& operator=(const TRepaintSuspension&) = delete;
+
+private:
+    QWidget* FWidget;
+};
+
+// A Windows line break is one paragraph break, as it was in the original view.
+QString NormalizeBreaks(const QString& line)
+{
+    if (!line.contains(u'\r'))
+        return line;
+    QString result = line;
+    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return result;
+}
+
+void InsertWithLinks(QTextCursor& cursor, const QString& line, const QTextCharFormat& format)
+{
+    qsizetype done = 0;
+    for (const TLink& link : FindLinks(line)) {
+        cursor.insertText(line.mid(done, link.Start - done), format);
+        QTextCharFormat linkFormat = format;
+        linkFormat.setAnchor(true);
+        linkFormat.setAnchorHref(line.mid(link.Start, link.Length));
+        linkFormat.setFontUnderline(true);
+        cursor.insertText(line.mid(link.Start, link.Length), linkFormat);
+        done = link.Start + link.Length;
+    }
+    cursor.insertText(line.mid(done), format);
+}
+
+void OpenWithDesktop(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+TMyRichEdit::TMyRichEdit(const TOptions& options, QWidget* parent)
+    : QTextEdit(parent), FOptions(options), FOpener(OpenWithDesktop), FMenu(new QMenu(this)),
+      FCopy(FMenu->addAction(QStringLiteral("Копировать")))
+{
+    setReadOnly(true);
+    setUndoRedoEnabled(false); // an undo stack would keep every trimmed line forever
+    setAcceptRichText(false);
+    setAcceptDrops(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setCursorWidth(0);
+    setFrameShape(QFrame::NoFrame);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::black);
+    colours.setColor(QPalette::Text, Qt::white);
+    setPalette(colours);
+    viewport()->setCursor(Qt::ArrowCursor);
+    document()->setDefaultFont(DefaultAttributes().font());
+    for (int kind = 0; kind < kKindCount; ++kind)
+        document()->addResource(QTextDocument::ImageResource, KindPictureUrl(TMessageKind(kind)),
+                                KindPicture(TMessageKind(kind)));
+    connect(FCopy, &QAction::triggered, this, &TMyRichEdit::miCopyClick);
+    connect(this, &TMyRichEdit::URLClick, this, &TMyRichEdit::reMainURLClick);
+}
+
+QTextCharFormat TMyRichEdit::DefaultAttributes()
+{
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral("MS Sans Serif")});
+    format.setFontPointSize(10);
+    format.setForeground(QColor(Qt::white));
+    return format;
+}
+
+void TMyRichEdit::ShowMessage(const QString& text, TMessageKind kind)
+{
+    if (kind > mkSystem)
+        kind = mkSystem;
+    if (kind != mkBasic) {
+        AddLine(text, kind, FOptions.GetValue(QString::fromLatin1(kKindFontKeys[kind])));
+        return;
+    }
+    const std::string bytes = ToCp1251(text);
+    AddLine(FromCp1251(GetField(bytes, GS, 2)), kind, FromCp1251(GetField(bytes, GS, 1)));
+}
+
+void TMyRichEdit::AddLine(const QString& rawLine, TMessageKind kind, const QString& fontString)
+{
+    const QTextCursor before = textCursor();
+    const int length = before.selectionEnd() - before.selectionStart();
+    const int start = length == 0 ? 0 : before.selectionStart();
+    const QString line = NormalizeBreaks(rawLine);
+
+    // The font is worked out first so that a broken one still leaves the line in, in the
+    // attributes applied up to the failing field.
+    QTextCharFormat format = DefaultAttributes();
+    std::exception_ptr fontError;
+    try {
+        TOptions::TextAttributesFromString(fontString, format);
+    } catch (...) {
+        fontError = std::current_exception();
+    }
+
+    TRepaintSuspension suspension(this);
+    InsertLine(line, format, kind, !fontError);
+    Trim(); // also after a broken font, so such lines cannot grow the view past its limit
+    if (fontError)
+        std::rethrow_exception(fontError);
+    // The 2 counts the picture and the paragraph break.
+    RestoreSelection(start + int(line.size()) + 2, length);
+}
+
+// One edit block: the picture and the line go in as the new first paragraph. The picture is a
+// resource of the document, so the user's clipboard is never touched.
+void TMyRichEdit::InsertLine(const QString& line, const QTextCharFormat& format, TMessageKind kind,
+                             bool withPicture)
+{
+    const bool first = document()->isEmpty();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    if (withPicture) {
+        QTextImageFormat picture;
+        picture.setName(KindPictureUrl(kind).toString());
+        picture.setWidth(kKindPictureSize);
+        picture.setHeight(kKindPictureSize);
+        cursor.insertImage(picture);
+    }
+    InsertWithLinks(cursor, line, format);
+    if (!first)
+        cursor.insertText(QStringLiteral("\n"), format);
+    cursor.endEditBlock();
+}
+
+// 300 lines or more lose the last; then the last goes while more than 300 remain.
+void TMyRichEdit::Trim()
+{
+    const int count = document()->blockCount();
+    const int keep = count == kLineLimit ? kLineLimit - 1 : std::min(count, kLineLimit);
+    if (keep >= count)
+        return;
+    const QTextBlock last = document()->findBlockByNumber(keep - 1);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(last.position() + last.length() - 1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+}
+
+// Putting the selection back must not scroll: a user reading older lines keeps reading them.
+void TMyRichEdit::RestoreSelection(int start, int length)
+{
+    const int end = document()->characterCount() - 1;
+    QTextCursor cursor(document());
+    cursor.setPosition(std::min(start, end));
+    if (length > 0)
+        cursor.setPosition(std::min(start + length, end), QTextCursor::KeepAnchor);
+    const int horizontal = horizontalScrollBar()->value();
+    const int vertical = verticalScrollBar()->value();
+    setTextCursor(cursor);
+    horizontalScrollBar()->setValue(horizontal);
+    verticalScrollBar()->setValue(vertical);
+}
+
+int TMyRichEdit::LineCount() const
+{
+    return document()->isEmpty() ? 0 : document()->blockCount();
+}
+
+QString TMyRichEdit::LineText(int index) const
+{
+    QString text = document()->findBlockByNumber(index).text();
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
+void TMyRichEdit::pmMainPopup()
+{
+    FCopy->setEnabled(textCursor().hasSelection());
+}
+
+void TMyRichEdit::miCopyClick()
+{
+    copy();
+}
+
+void TMyRichEdit::reMainURLClick(const QString& link, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    const QUrl url = LinkUrl(link);
+    if (url.isValid() && FOpener)
+        FOpener(url);
+}
+
+void TMyRichEdit::mousePressEvent(QMouseEvent* event)
+{
+    FPressedLink = anchorAt(event->position().toPoint());
+    FPressPos = event->position().toPoint();
+    QTextEdit::mousePressEvent(event);
+}
+
+void TMyRichEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool overLink = !anchorAt(event->position().toPoint()).isEmpty();
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QTextEdit::mouseMoveEvent(event);
+}
+
+// A click is a press and a release on the same link without a drag in between; a drag selects.
+void TMyRichEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    const QPoint pos = event->position().toPoint();
+    const bool dragged = (pos - FPressPos).manhattanLength() >= QApplication::startDragDistance();
+    const QString link = anchorAt(pos);
+    if (!link.isEmpty() && link == FPressedLink && !dragged)
+        emit URLClick(link, event->button());
+    FPressedLink.clear();
+}
+
+void TMyRichEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    pmMainPopup();
+    FMenu->exec(event->globalPos());
+}
+
+QVariant TMyRichEdit::loadResource(int type, const QUrl& name)
+{
+    // Only our own pictures: nothing a line says is ever fetched.
+    if (type == QTextDocument::ImageResource && name.scheme() == kPictureScheme) {
+        const int kind = name.path().toInt();
+        if (kind >= 0 && kind < kKindCount)
+            return KindPicture(TMessageKind(kind));
+    }
+    return {};
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "TUserListModel.h"
+
+#include <QListView>
+
+#include <functional>
+
+class TAvatars;
+class TLanguage;
+class TUserDelegate;
+
+// The user list: one 39-pixel row per user present, in roster order.
+class TUserListView : public QListView
+{
+    Q_OBJECT
+public:
+    TUserListView(const TLanguage& language, const TAvatars& avatars, QWidget* parent = nullptr);
+
+    // A whole roster: the previously selected user stays selected when still present, otherwise
+    // the first row is; emits Entered when there are more rows than before.
+    void ShowRoster(QList<TUserRow> users);
+    void ShowRoster(const TUsers& roster);
+    // One user's change repaints that row only; the selected row stays where it was.
+    void ChangeUserInfo(const QString& id, const QString& avatar, const QString& nick);
+    void ChangeUserStatus(const QString& id, TUserStatus status);
+    void Clear();
+
+    void SetSelectedColor(const QColor& color);
+    int SelectedIndex() const;
+    void SelectIndex(int row);
+    // Null with no row selected.
+    const TUserRow* SelectedUser() const;
+    // The row above or below, within the list; down with nothing selected selects the first.
+    void SelectPrevious();
+    void SelectNext();
+
+    // The input text after a double click on nick: "nick: " before what was typed.
+    static QString AddressedText(const QString& nick, const QString& text);
+
+    TUserListModel& Model() { return FModel; }
+    TUserDelegate& Delegate() { return *FDelegate; }
+
+signals:
+    void Entered();
+    void NickChosen(const QString& nick);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void ReplaceRows(const std::function<void()>& replace);
+
+    TUserListModel FModel;
+    TUserDelegate* FDelegate;
+};
