@@ -257,4 +257,37 @@ TEST(TFontStringTest, RoundTripKeepsCyrillicFaceAndStopsAtUnitSeparator)
     EXPECT_EQ(TOptions::FontToString(spec), QStringLiteral("Шрифт|8421504|11|bu"));
 }
 
+TEST(ShippedSettingsTest, EveryKeyHasAUsableValue)
+{
+    TOptions options(QStringLiteral(QUILLO_PROGRAM_DIR "/Quillo2000.ini"));
+    options.Load();
+    for (std::string_view name : kSettingsKeys) {
+        const QString key = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+        SCOPED_TRACE(name);
+        const QString value = options.GetValue(key);
+        ASSERT_FALSE(value.isEmpty());
+        if (key.startsWith("Font|")) {
+            TFontSpec spec;
+            EXPECT_NO_THROW(TOptions::FontFromString(value, spec));
+            EXPECT_EQ(value.count(u'|'), 3);
+        }
+        if (key.startsWith("Events|")) {
+            const QStringList fields = value.split(u'|');
+            ASSERT_EQ(fields.size(), 5);
+            for (const QString& field : fields) {
+                bool number = false;
+                field.section(u'*', 0, 0).toInt(&number);
+                EXPECT_TRUE(number) << field.toStdString();
+            }
+        }
+        if (key.startsWith("Main|")) {
+            bool number = false;
+            value.toInt(&number);
+            EXPECT_TRUE(number);
+        }
+    }
+    EXPECT_EQ(options.GetValue("Chat|AddressServer"), "127.0.0.1");
+    EXPECT_EQ(options.Servers(), QStringList({"127.0.0.1"}));
+}
+
 } // namespace
