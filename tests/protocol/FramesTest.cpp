@@ -1,0 +1,142 @@
+#include "Frames.h"
+
+#include "Codec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+const std::string Gs(1, GS);
+const std::string Rs(1, RS);
+const std::string Us(1, US);
+const std::string Channel = "Main channel.";
+
+std::string Head(int frameClass, int code)
+{
+    return {static_cast<char>(frameClass), static_cast<char>(code)};
+}
+
+TEST(FramesTest, ClientFramesByteForByte)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Built;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"login", BuildLogin("Vasya", "cat.gif", "hello", "bye"),
+         Head(3, 1) + Channel + Rs + "Vasya" + Rs + Rs + "cat.gif" + Rs + "hello" + Rs + "bye" + Us},
+        {"basic", BuildLine(mkBasic, "Arial|0|10|b", "Vasya", "hi all"),
+         Head(4, 1) + Channel + Rs + "Arial|0|10|b" + Gs + "Vasya: hi all" + Us},
+        {"whisper", BuildLine(mkWhisper, "Arial|0|10|b", "Vasya", "psst"),
+         Head(4, 2) + Channel + Rs + "Vasya: psst" + Us},
+        {"think", BuildLine(mkThink, "F", "Vasya", "hm"), Head(4, 3) + Channel + Rs + "Vasya: hm" + Us},
+        {"shout", BuildLine(mkShout, "F", "Vasya", "HEY"), Head(4, 4) + Channel + Rs + "Vasya: HEY" + Us},
+        {"request", BuildRequest("17"), Head(4, 5) + Channel + Rs + "17" + Us},
+        {"private", BuildPrivate("17", "secret"), Head(4, 6) + Channel + Rs + "17" + Rs + "secret" + Us},
+        {"keep-alive", BuildKeepAlive(), std::string{4, 12, 31}},
+        {"user info", BuildUserInfo("Vasya", "dog.gif"),
+         Head(4, 13) + Channel + Rs + "Vasya" + Rs + "dog.gif" + Us},
+        {"status", BuildStatus(usSleep), Head(4, 14) + Channel + Rs + "s" + Us},
+        {"status out of range", BuildStatus(static_cast<TUserStatus>(9)),
+         Head(4, 14) + Channel + Rs + "o" + Us},
+        {"empty texts", BuildLine(mkBasic, "", "", ""), Head(4, 1) + Channel + Rs + Gs + ": " + Us},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Built, c.Expected);
+    }
+}
+
+TEST(FramesTest, LineKindsWithoutFrameSendNothing)
+{
+    for (TMessageKind kind : {mkPrivate, mkRequest, mkSystem, static_cast<TMessageKind>(42)})
+        EXPECT_EQ(BuildLine(kind, "F", "Vasya", "text"), "") << int(kind);
+}
+
+// Control bytes in any text would forge fields or whole frames on every other client.
+TEST(FramesTest, ControlBytesNeverReachTheWire)
+{
+    const std::string evil = std::string("a") + '\0' + Gs + Rs + Us + Head(4, 1) + "b";
+    const std::vector<std::pair<std::string, long>> frames = {
+        {BuildLogin(evil, evil, evil, evil), 6},
+        {BuildLine(mkBasic, evil, evil, evil), 2},
+        {BuildLine(mkWhisper, "", evil, evil), 2},
+        {BuildRequest(evil), 2},
+        {BuildPrivate(evil, evil), 3},
+        {BuildUserInfo(evil, evil), 3},
+    };
+    for (const auto& [frame, fieldCount] : frames) {
+        SCOPED_TRACE(testing::PrintToString(frame));
+        const std::string body = frame.substr(2, frame.size() - 3);
+        EXPECT_EQ(body.find('\0'), std::string::npos);
+        EXPECT_EQ(body.find(US), std::string::npos);
+        EXPECT_EQ(std::count(body.begin(), body.end(), RS), fieldCount - 1);
+        EXPECT_EQ(frame.back(), US);
+    }
+    EXPECT_EQ(BuildPrivate(evil, evil), Head(4, 6) + Channel + Rs +
+                                            "a\x04\x01"
+                                            "b" +
+                                            Rs +
+                                            "a\x04\x01"
+                                            "b" +
+                                            Us);
+    EXPECT_EQ(BuildLine(mkBasic, evil, "n", "t"), Head(4, 1) + Channel + Rs +
+                                                      "a\x04\x01"
+                                                      "b" +
+                                                      Gs + "n: t" + Us);
+}
+
+TEST(FramesTest, DecodeUserListFieldsAndOrder)
+{
+    const std::string body = "Ann" + Gs + "1" + Gs + "cat.gif" + Gs + "ga" + Rs + "Bob" + Gs + "2" + Gs +
+                             "dog.gif" + Gs + "o" + Rs + "Cid" + Gs + "3" + Us;
+    const std::vector<TUserRecord> users = DecodeUserList(body);
+    ASSERT_EQ(users.size(), 3u);
+    EXPECT_EQ(users[0].Nick, "Ann");
+    EXPECT_EQ(users[0].Id, "1");
+    EXPECT_EQ(users[0].Avatar, "cat.gif");
+    EXPECT_EQ(users[0].Status, usAway);
+    EXPECT_EQ(users[1].Nick, "Bob");
+    EXPECT_EQ(users[1].Status, usNormal);
+    EXPECT_EQ(users[2].Nick, "Cid");
+    EXPECT_EQ(users[2].Id, "3");
+    EXPECT_EQ(users[2].Avatar, "");
+    EXPECT_EQ(users[2].Status, usNormal);
+}
+
+TEST(FramesTest, DecodeUserListEdgeBodies)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Body;
+        std::size_t Count;
+    };
+    const std::vector<TCase> cases = {
+        {"only US", Us, 1},
+        {"empty", "", 1},
+        {"empty users", Rs + Rs + Us, 3},
+        {"trailing RS before US", "a" + Rs + Us, 2},
+        {"bytes after US are not users", "a" + Us + Rs + "b" + Rs + "c", 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<TUserRecord> users = DecodeUserList(c.Body);
+        ASSERT_EQ(users.size(), c.Count);
+        for (std::size_t i = 0; i < users.size(); ++i) {
+            const std::string field = GetField(c.Body, RS, static_cast<int>(i) + 1);
+            EXPECT_EQ(users[i].Nick, GetField(field, GS, 1));
+            EXPECT_EQ(users[i].Id, GetField(field, GS, 2));
+            EXPECT_EQ(users[i].Status, StatusFromLetters(GetField(field, GS, 4)));
+        }
+    }
+    const std::vector<TUserRecord> one = DecodeUserList(Us);
+    EXPECT_EQ(one[0].Nick, "");
+    EXPECT_EQ(one[0].Status, usNormal);
+}
+} // namespace

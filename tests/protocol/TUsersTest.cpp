@@ -1,0 +1,62 @@
+#include "TUsers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Fill(TUsers& users)
+{
+    const char* rows[][2] = {{"Ann", "1"}, {"Bob", "id"}, {"Ann2", "ID"}, {"Dup", "1"}};
+    for (const auto& row : rows) {
+        TUser* user = users.Add();
+        user->Nick = QString::fromUtf8(row[0]);
+        user->Id = QString::fromUtf8(row[1]);
+    }
+}
+
+TEST(TUsersTest, AddGivesEmptyEntriesInOrder)
+{
+    TUsers users;
+    TUser* first = users.Add();
+    EXPECT_TRUE(first->Nick.isEmpty());
+    EXPECT_TRUE(first->Id.isEmpty());
+    EXPECT_TRUE(first->Avatar.isEmpty());
+    EXPECT_EQ(first->Status, usNormal);
+    TUser* second = users.Add();
+    ASSERT_EQ(users.Count(), 2);
+    EXPECT_EQ(users[0], first);
+    EXPECT_EQ(users[1], second);
+}
+
+TEST(TUsersTest, FindByIdIsExactAndTakesTheFirst)
+{
+    TUsers users;
+    Fill(users);
+    EXPECT_EQ(users.FindById("1"), users[0]);
+    EXPECT_EQ(users.FindById("id"), users[1]);
+    EXPECT_EQ(users.FindById("ID"), users[2]);
+    EXPECT_EQ(users.FindById("Id"), nullptr);
+    EXPECT_EQ(users.FindById(""), nullptr);
+    EXPECT_EQ(users.FindById(" 1"), nullptr);
+}
+
+TEST(TUsersTest, GetNamesFollowsTheRoster)
+{
+    TUsers users;
+    Fill(users);
+    const QList<TUsers::TName>& names = users.GetNames();
+    ASSERT_EQ(names.size(), 4);
+    for (int i = 0; i < users.Count(); ++i) {
+        EXPECT_EQ(names[i].Nick, users[i]->Nick);
+        EXPECT_EQ(names[i].User, users[i]);
+    }
+    // Clear leaves the nicks for a view still drawing them, but no pointer to a freed entry.
+    users.Clear();
+    EXPECT_EQ(users.Count(), 0);
+    ASSERT_EQ(users.Names.size(), 4);
+    EXPECT_EQ(users.Names[0].Nick, "Ann");
+    for (const TUsers::TName& name : users.Names)
+        EXPECT_EQ(name.User, nullptr);
+    EXPECT_TRUE(users.GetNames().isEmpty());
+}
+} // namespace
