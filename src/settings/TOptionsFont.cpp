@@ -9,18 +9,22 @@
 
 namespace {
 
-// The fields as GetField gives them (from 1, empty when missing, cut at the first US), kept as
-// Unicode so a face name outside cp1251 survives.
+// The fields as GetField gives them (from 1, empty when missing, each cut at a US), kept as Unicode so a
+// face name outside cp1251 survives.
 struct TFontFields
 {
     QStringList Parts;
 
-    QString Field(int index) const { return Parts.value(index - 1); }
+    QString Field(int index) const
+    {
+        const QString field = Parts.value(index - 1);
+        return field.left(field.indexOf(QChar(static_cast<char16_t>(US))));
+    }
 };
 
 TFontFields SplitFont(const QString& text)
 {
-    return {text.left(text.indexOf(QChar(static_cast<char16_t>(US)))).split(u'|')};
+    return {text.split(u'|')};
 }
 
 // Decimal only, optional sign, within int.

@@ -181,6 +181,9 @@ const TFontCase kFontCases[] = {
      nullptr},
     {"Courier|16711680|10|xyzBIU", "Courier", QColor(0, 0, 255), 10, false, false, false, false, nullptr},
     {"Courier|65280|10|s", "Courier", QColor(0, 255, 0), 10, false, false, true, false, nullptr},
+    {"Arial|255\x1F"
+     "9|12\x1F|b",
+     "Arial", QColor(255, 0, 0), 12, true, false, false, false, nullptr},
     {"Arial|-0|8|isub", "Arial", QColor(0, 0, 0), 8, true, true, true, true, nullptr},
     {"Arial|red|14|b", "Arial", QColor(1, 1, 1), 7, true, true, true, true,
      "'red' is not a valid integer value"},
