@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +29,7 @@ struct TSkinChoice
 {
     QString DisplayName;
     QString PackageFile;
-    QPixmap Preview;
+    QImage Preview;
 };
 
 // What the options panel and its dialogs need from the main window. The main window implements it;
@@ -54,8 +54,8 @@ public:
     // The avatar gallery: names in gallery order, the picture of gallery entry i, and the picture
     // of a name (letter case ignored), null when the name is not in the gallery.
     virtual QStringList AvatarNames() const = 0;
-    virtual QPixmap AvatarImage(int index) const = 0;
-    virtual QPixmap GetAvatarPicture(const QString& name) const = 0;
+    virtual QImage AvatarImage(int index) const = 0;
+    virtual QImage GetAvatarPicture(const QString& name) const = 0;
 
     // Every package of the skins folder, in listing order, and the display name of one package
     // (empty when it has none or cannot be read).

@@ -76,7 +76,7 @@ void TfrmSelectAvatar::FormActivate()
 {
     const QStringList names = FHost.AvatarNames();
     for (int i = 0; i < names.size(); ++i) {
-        auto* item = new TCaptionItem(QIcon(FHost.AvatarImage(i)), names[i]);
+        auto* item = new TCaptionItem(QIcon(QPixmap::fromImage(FHost.AvatarImage(i))), names[i]);
         lvAvatars->addItem(item);
         if (names[i] == CurrentAvatar) {
             lvAvatars->setCurrentItem(item);

@@ -29,13 +29,13 @@ public:
     void SetLanguage() override { Calls << QStringLiteral("SetLanguage"); }
 
     QStringList AvatarNames() const override { return Avatars; }
-    QPixmap AvatarImage(int index) const override
+    QImage AvatarImage(int index) const override
     {
-        QPixmap picture(38, 38);
+        QImage picture(38, 38, QImage::Format_RGB32);
         picture.fill(QColor::fromHsv(index * 40 % 360, 255, 255));
         return picture;
     }
-    QPixmap GetAvatarPicture(const QString& name) const override
+    QImage GetAvatarPicture(const QString& name) const override
     {
         for (int i = 0; i < Avatars.size(); ++i) {
             if (Avatars[i].compare(name, Qt::CaseInsensitive) == 0)

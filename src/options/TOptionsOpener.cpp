@@ -1,0 +1,111 @@
+#include "TOptionsOpener.h"
+
+#include "TOptions.h"
+#include "TOptionsHost.h"
+#include "TpnlOptions.h"
+
+#include <exception>
+
+namespace {
+
+const QString kSkinKey = QStringLiteral("Skins|Skin");
+const QString kDefaultSkin = QStringLiteral("default.qsk");
+
+QString LoadFailure(const QString& skin)
+{
+    return QStringLiteral("Ошибка загрузки шкуры ") + skin + u'.';
+}
+
+} // namespace
+
+TOptionsOpener::TOptionsOpener(TOptionsHost& host) : FHost(host) {}
+
+TOptionsOpener::~TOptionsOpener()
+{
+    delete FOptionsPanel;
+}
+
+void TOptionsOpener::OnOptionsClick()
+{
+    // A click while the panel switches pages would free it under its own animation; it waits.
+    if (FOptionsPanel && FOptionsPanel->Busy())
+        return;
+    FOptionsPanel ? Close() : Open();
+}
+
+void TOptionsOpener::Open()
+{
+    FHost.SetOptionsButtonEnabled(false);
+    FOptionsPanel = new TpnlOptions(FHost);
+    const TSkinLook look = FHost.SkinLook();
+    FOptionsPanel->Setup(look.MessageWindowLeft, look.MessageWindowTop, look.MessageWindowWidth,
+                         look.MessageWindowHeight, look.SkinColor, look.SkinSelectedColor,
+                         look.SkinBackgroundColor, look.SkinFontHeight, look.SkinFontName);
+    FOptionsPanel->SelectTopic(FLastOptionsTopic);
+    FOptionsPanel->raise();
+    FOptionsPanel->SlideIn();
+    FHost.SetOptionsButtonEnabled(true);
+}
+
+void TOptionsOpener::Close()
+{
+    FHost.SetOptionsButtonEnabled(false);
+    FOptionsPanel->SlideOut();
+    try {
+        FOptionsPanel->SaveEvents();
+    } catch (const std::exception& error) {
+        // The edits stay in the store and reach the file with the save at exit.
+        FHost.ShowMessage(QString::fromStdString(error.what()));
+    }
+    FLastOptionsTopic = FOptionsPanel->SelectedTopic();
+    TOptions& options = FHost.Options();
+    if (FOptionsPanel->IdentityChanged())
+        FHost.SendUserInfo(options.GetValue(QStringLiteral("Chat|NickName")),
+                           options.GetValue(QStringLiteral("Chat|Avatar")));
+    if (FOptionsPanel->NewSkin() && !ChangeSkin())
+        return;
+    delete FOptionsPanel;
+    FOptionsPanel = nullptr;
+    FHost.LoadLanguage(options.GetValue(QStringLiteral("Chat|Language")) + QStringLiteral(".lng"));
+    FHost.SetLanguage();
+    FHost.SetOptionsButtonEnabled(true);
+}
+
+// False when no skin could be applied and the program is being ended.
+bool TOptionsOpener::ChangeSkin()
+{
+    TOptions& options = FHost.Options();
+    const QString skin = options.GetValue(kSkinKey);
+    FHost.SaveButtonStates();
+    FHost.ShowSkinWaitWindow();
+    FHost.UnLoadRegions();
+    try {
+        FHost.LoadSkin(skin);
+    } catch (...) {
+        if (skin.toUpper() == kDefaultSkin.toUpper()) {
+            FHost.ShowMessage(LoadFailure(skin));
+            FHost.Terminate();
+            return false;
+        }
+        FHost.ShowMessage(LoadFailure(skin) + QStringLiteral("\r\nПопытка загрузить кожу по умолчанию."));
+        try {
+            FHost.LoadSkin(kDefaultSkin);
+            options.SetValue(kSkinKey, kDefaultSkin);
+        } catch (...) {
+            FHost.ShowMessage(LoadFailure(skin));
+            FHost.Terminate();
+            return false;
+        }
+    }
+    FHost.RepaintMain();
+    FHost.FreeSkinWaitWindow();
+    FHost.RestoreButtonStates();
+    return true;
+}
+
+void TOptionsOpener::DestroyPanel()
+{
+    if (FOptionsPanel)
+        FOptionsPanel->deleteLater();
+    FOptionsPanel = nullptr;
+}

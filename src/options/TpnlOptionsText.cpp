@@ -1,0 +1,195 @@
+// The font, events and messages pages.
+#include "EventValue.h"
+#include "TOptions.h"
+#include "TSettingsError.h"
+#include "TfrmSelectFont.h"
+#include "TpnlOptions.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+struct TFontRow
+{
+    const char* CaptionKey;
+    const char* Key;
+};
+constexpr std::array<TFontRow, 7> kFontRows = {{{"optfnt_basic", "Font|Basic"},
+                                                {"optfnt_whisper", "Font|Whisper"},
+                                                {"optfnt_think", "Font|Think"},
+                                                {"optfnt_shout", "Font|Shout"},
+                                                {"optfnt_private", "Font|Private"},
+                                                {"optfnt_request", "Font|Request"},
+                                                {"optfnt_system", "Font|System"}}};
+
+struct TEventRow
+{
+    const char* CaptionKey;
+    const char* Key;
+};
+constexpr std::array<TEventRow, TpnlOptions::kEventRows> kEventRowTable = {
+    {{"optevt_enter", "Events|Enter"},
+     {"optevt_exit", "Events|Exit"},
+     {"optevt_request", "Events|Request"},
+     {"optevt_message", "Events|Message"},
+     {"optevt_private", "Events|Private"},
+     {"optevt_link", "Events|Link"}}};
+
+constexpr int kRowStep = 28;
+
+// What a row shows when its stored font string does not decode.
+TFontSpec PlainFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    return {font, Qt::black};
+}
+
+} // namespace
+
+void TpnlOptions::BuildFontPage()
+{
+    QWidget* page = Page(1);
+    for (std::size_t row = 0; row < kFontRows.size(); ++row) {
+        const int top = 8 + static_cast<int>(row) * kRowStep;
+        QPushButton* button = AddButton(page, Text(kFontRows[row].CaptionKey), 8, top, 100);
+        button->setProperty("Tag", static_cast<int>(row));
+        connect(button, &QPushButton::clicked, this, [this, row] { btnFontClick(static_cast<int>(row)); });
+        FontButtons[row] = button;
+        FontSamples[row] = new QLabel(page);
+        FontSamples[row]->move(116, top);
+    }
+}
+
+// Runs after the colour pass, so each sample keeps the colour of its own font.
+void TpnlOptions::ShowFontSamples()
+{
+    for (std::size_t row = 0; row < kFontRows.size(); ++row) {
+        TFontSpec font = PlainFont();
+        try {
+            TOptions::FontFromString(Value(kFontRows[row].Key), font);
+        } catch (const TSettingsError&) {
+            font = PlainFont();
+        }
+        ShowFontSample(static_cast<int>(row), font);
+    }
+}
+
+void TpnlOptions::ShowFontSample(int row, const TFontSpec& font)
+{
+    QLabel* sample = FontSamples[static_cast<std::size_t>(row)];
+    sample->setFont(font.Font);
+    QPalette palette = sample->palette();
+    palette.setColor(QPalette::WindowText, font.Color);
+    sample->setPalette(palette);
+    sample->setText(font.Font.family() + u',' + QString::number(font.Font.pointSize()));
+    sample->adjustSize();
+}
+
+// The row's font is stored again whatever the dialog's result.
+void TpnlOptions::btnFontClick(int row)
+{
+    QLabel* sample = FontSamples[static_cast<std::size_t>(row)];
+    TFontSpec font{sample->font(), sample->palette().color(QPalette::WindowText)};
+    auto dialog = std::make_unique<TfrmSelectFont>(FHost, this);
+    dialog->LoadFont(font);
+    if (dialog->exec() == QDialog::Accepted)
+        font = dialog->SelectedFont();
+    dialog.reset();
+    ShowFontSample(row, font);
+    Store(kFontRows[static_cast<std::size_t>(row)].Key, TOptions::FontToString(font));
+}
+
+void TpnlOptions::BuildEventsPage()
+{
+    QWidget* page = Page(2);
+    lbEventList = new QListWidget(page);
+    lbEventList->setGeometry(8, 8, 120, 6 * 20 + 4);
+    lbEventList->setCursor(Qt::PointingHandCursor);
+    for (const TEventRow& row : kEventRowTable) {
+        lbEventList->addItem(Text(row.CaptionKey));
+        slEvents << Value(row.Key);
+    }
+    lbEventList->setCurrentRow(0);
+    FEventRow = 0;
+    connect(lbEventList, &QListWidget::currentRowChanged, this, &TpnlOptions::lbEventListClick);
+
+    const auto addBox = [&](const char* key, int index) {
+        auto* box = new QCheckBox(Text(key), page);
+        box->move(136, 8 + index * kRowStep);
+        box->adjustSize();
+        box->setCursor(Qt::PointingHandCursor);
+        return box;
+    };
+    cbBlinkNCS = addBox("optevt_blink", 0);
+    cbDiskA = addBox("optevt_disk", 1);
+    cbPCSpeaker = addBox("optevt_speaker", 2);
+    cbSoundBlaster = addBox("optevt_wave", 3);
+    cbTopWindow = addBox("optevt_ontop", 4);
+    // Shown for their place in the layout; none of them has an action.
+    btnEditBlink = AddButton(page, QStringLiteral("..."), 300, 8, 24);
+    btnTestPC = AddButton(page, QStringLiteral("!"), 272, 8 + 2 * kRowStep, 24);
+    btnBrowsePC = AddButton(page, QStringLiteral("..."), 300, 8 + 2 * kRowStep, 24);
+    btnTestSB = AddButton(page, QStringLiteral("!"), 272, 8 + 3 * kRowStep, 24);
+    btnBrowseSB = AddButton(page, QStringLiteral("..."), 300, 8 + 3 * kRowStep, 24);
+    LoadEventRow(0);
+}
+
+void TpnlOptions::lbEventListClick()
+{
+    const int row = lbEventList->currentRow();
+    if (row < 0 || row == FEventRow)
+        return;
+    StoreEventRow(FEventRow);
+    LoadEventRow(row);
+    FEventRow = row;
+}
+
+void TpnlOptions::LoadEventRow(int row)
+{
+    TEventFlags flags;
+    ReadEventFlags(slEvents.value(row), flags);
+    cbBlinkNCS->setChecked(flags.Blink);
+    cbDiskA->setChecked(flags.DiskA);
+    cbPCSpeaker->setChecked(flags.PCSpeaker);
+    cbSoundBlaster->setChecked(flags.SoundBlaster);
+    cbTopWindow->setChecked(flags.TopWindow);
+}
+
+void TpnlOptions::StoreEventRow(int row)
+{
+    const TEventFlags flags{cbBlinkNCS->isChecked(), cbDiskA->isChecked(), cbPCSpeaker->isChecked(),
+                            cbSoundBlaster->isChecked(), cbTopWindow->isChecked()};
+    slEvents[row] = WriteEventFlags(slEvents[row], flags);
+}
+
+void TpnlOptions::SaveEvents()
+{
+    StoreEventRow(FEventRow);
+    for (std::size_t i = 0; i < kEventRowTable.size(); ++i)
+        Store(kEventRowTable[i].Key, slEvents[static_cast<int>(i)]);
+    FHost.Options().Save();
+}
+
+void TpnlOptions::BuildMessagesPage()
+{
+    QWidget* page = Page(3);
+    eEnterMsg = new QLineEdit(Value("Messages|EnterMsg"), page);
+    eEnterMsg->setGeometry(120, 8, 200, 22);
+    eEnterMsg->setCursor(Qt::IBeamCursor);
+    connect(eEnterMsg, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Store("Messages|EnterMsg", text); });
+    eExitMsg = new QLineEdit(Value("Messages|ExitMsg"), page);
+    eExitMsg->setGeometry(120, 36, 200, 22);
+    eExitMsg->setCursor(Qt::IBeamCursor);
+    connect(eExitMsg, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Store("Messages|ExitMsg", text); });
+    l5 = AddLabel(page, "optmsg_enter", 8, 12);
+    l13 = AddLabel(page, "optmsg_exit", 8, 40);
+}
