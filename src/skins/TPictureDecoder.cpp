@@ -1,0 +1,166 @@
+#include "TPictureDecoder.h"
+
+#include "TSkinError.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <emf2svg.h>
+
+namespace {
+
+constexpr int kConverterTimeoutMs = 10000;
+
+QString Extension(const QString& name)
+{
+    return QFileInfo(name).suffix().toLower();
+}
+
+void LimitAllocations()
+{
+    const int current = QImageReader::allocationLimit();
+    if (current == 0 || current > TPictureDecoder::kAllocationLimitMb) {
+        QImageReader::setAllocationLimit(TPictureDecoder::kAllocationLimitMb);
+    }
+}
+
+} // namespace
+
+bool TPictureDecoder::IsSupported(const QString& name)
+{
+    static const QStringList kExtensions = {"bmp", "ico", "wmf", "emf", "jpg", "jpeg", "gif"};
+    return kExtensions.contains(Extension(name));
+}
+
+void TPictureDecoder::CheckSize(const QString& name, QSize size)
+{
+    if (!size.isValid() || size.isEmpty()) {
+        throw TSkinError(QStringLiteral("%1: not a readable picture").arg(name));
+    }
+    if (size.width() > kMaxSide || size.height() > kMaxSide ||
+        qint64(size.width()) * size.height() > kMaxPixels) {
+        throw TSkinError(QStringLiteral("%1: picture of %2 by %3 pixels is too large")
+                             .arg(name)
+                             .arg(size.width())
+                             .arg(size.height()));
+    }
+}
+
+QImage TPictureDecoder::Raster(const QString& name, const QByteArray& bytes, const char* format)
+{
+    LimitAllocations();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
+    CheckSize(name, reader.size());
+    QImage image = reader.read();
+    if (image.isNull()) {
+        throw TSkinError(QStringLiteral("%1: cannot decode: %2").arg(name, reader.errorString()));
+    }
+    CheckSize(name, image.size());
+    return image;
+}
+
+QImage TPictureDecoder::Bitmap(const QString& name, const QByteArray& bytes)
+{
+    return Raster(name, bytes, "bmp");
+}
+
+QImage TPictureDecoder::Picture(const QString& name, const QByteArray& bytes)
+{
+    const QString extension = Extension(name);
+    if (extension == u"bmp") {
+        return Raster(name, bytes, "bmp");
+    }
+    if (extension == u"ico") {
+        return Raster(name, bytes, "ico");
+    }
+    if (extension == u"jpg" || extension == u"jpeg") {
+        return Raster(name, bytes, "jpeg");
+    }
+    if (extension == u"gif") {
+        return Raster(name, bytes, "gif");
+    }
+    if (extension == u"wmf") {
+        return Svg(name, WmfToSvg(name, bytes));
+    }
+    if (extension == u"emf") {
+        return Svg(name, EmfToSvg(name, bytes));
+    }
+    throw TSkinError(QStringLiteral("%1: unsupported picture type").arg(name));
+}
+
+QImage TPictureDecoder::Svg(const QString& name, const QByteArray& svg)
+{
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) {
+        throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
+    }
+    const QSize size = renderer.defaultSize();
+    CheckSize(name, size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+// libwmf ships its converter as a program; it runs on a copy in a private scratch folder.
+QByteArray TPictureDecoder::WmfToSvg(const QString& name, const QByteArray& bytes)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("wmf2svg"));
+    QTemporaryDir scratch;
+    if (program.isEmpty() || !scratch.isValid()) {
+        throw TSkinError(QStringLiteral("%1: no metafile converter").arg(name));
+    }
+    const QString input = scratch.filePath(QStringLiteral("in.wmf"));
+    const QString output = scratch.filePath(QStringLiteral("out.svg"));
+    QFile file(input);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        throw TSkinError(QStringLiteral("%1: cannot write the scratch copy").arg(name));
+    }
+    file.close();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {QStringLiteral("-o"), output, input});
+    if (!process.waitForFinished(kConverterTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
+    }
+    QFile svg(output);
+    if (!svg.open(QIODevice::ReadOnly)) {
+        throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
+    }
+    return svg.readAll();
+}
+
+QByteArray TPictureDecoder::EmfToSvg(const QString& name, const QByteArray& bytes)
+{
+    generatorOptions options{};
+    options.svgDelimiter = true;
+    options.emfplus = true;
+    char* out = nullptr;
+    size_t length = 0;
+    QByteArray copy = bytes; // the library takes a writable buffer
+    const int ok = emf2svg(copy.data(), size_t(copy.size()), &out, &length, &options);
+    QByteArray svg = ok && out ? QByteArray(out, qsizetype(length)) : QByteArray();
+    std::free(out);
+    if (svg.isEmpty()) {
+        throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
+    }
+    return svg;
+}

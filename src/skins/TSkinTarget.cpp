@@ -1,0 +1,270 @@
+#include "TSkinTarget.h"
+
+#include "SkinFolders.h"
+#include "TMainRegion.h"
+#include "TPictureDecoder.h"
+#include "TSkinArchive.h"
+#include "TSkinError.h"
+#include "TSkinIni.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+const QString kButtons = QStringLiteral("buttons");
+const QString kMain = QStringLiteral("main");
+const QString kOptions = QStringLiteral("options");
+
+struct TCursorKey
+{
+    const char* Key;
+    TCursorRole Role;
+};
+
+// "Normal" also stands for the default cursor, which is the arrow role here.
+constexpr std::array<TCursorKey, kCursorRoleCount> kCursorKeys{{
+    {"Normal", crArrow},
+    {"Working", crAppStart},
+    {"Busy", crHourGlass},
+    {"Text", crIBeam},
+    {"Unavailable", crNo},
+    {"Link", crHandPoint},
+    {"Split", crHSplit},
+}};
+
+const QByteArray& Entry(const TSkinArchive& archive, const QString& section, const QString& key,
+                        const QString& name)
+{
+    const QByteArray* bytes = archive.Find(name);
+    if (!bytes) {
+        TSkinIni::Fail(section, key, name, QStringLiteral("no such file in the package"));
+    }
+    return *bytes;
+}
+
+QImage ReadPicture(const TSkinIni& ini, const TSkinArchive& archive, const QString& key)
+{
+    const QString name = ini.FileName(kMain, key);
+    if (!TPictureDecoder::IsSupported(name)) {
+        TSkinIni::Fail(kMain, key, name, QStringLiteral("unsupported picture type"));
+    }
+    return TPictureDecoder::Picture(name, Entry(archive, kMain, key, name));
+}
+
+// The invisible outline: Qt treats an empty mask as none, so the mask lies wholly outside the window.
+const QRegion kNothingVisible(-1, -1, 1, 1);
+
+} // namespace
+
+TSkinTarget::TSkinTarget(QString programDir) : FProgramDir(std::move(programDir)) {}
+
+TSkinTarget::~TSkinTarget() = default;
+
+QString TSkinTarget::SkinsDir() const
+{
+    return SkinsFolder(FProgramDir);
+}
+
+QString TSkinTarget::FontsDir() const
+{
+    return FontsFolder(FProgramDir);
+}
+
+void TSkinTarget::LoadSkin(const QString& packageFile)
+{
+    if (FLoading) {
+        throw TSkinError(QStringLiteral("a skin is being applied already"));
+    }
+    FLoading = true;
+    struct TDone
+    {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{FLoading};
+
+    // Painting goes on while the package unpacks; user input waits until the skin is applied.
+    const TSkinArchive archive =
+        TSkinArchive::Open(FindEntryPath(SkinsDir(), packageFile), {}, [this](int percent) {
+            emit SkinProgress.SkinTotalPercentDone(percent);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    const QByteArray* iniBytes = archive.Find(QStringLiteral("skin.ini"));
+    if (!iniBytes) {
+        throw TSkinError(QStringLiteral("%1: the package holds no skin.ini").arg(packageFile));
+    }
+    const TSkinIni ini(*iniBytes);
+    for (int i = 0; i < kSkinButtonCount; ++i) {
+        ReadSkinButton(ini, archive, i);
+    }
+    ApplyRegion(ini);
+    ApplyLayout(ini);
+    ApplyOptions(ini);
+    ApplyPictures(ini, archive);
+    SetSplitterWidth(ini.IntegerOr(kMain, QStringLiteral("SplitterWidth"), 8));
+    ApplyFonts(ini, archive);
+    ApplyCursors(ini, archive);
+}
+
+void TSkinTarget::ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archive, int index)
+{
+    const TSkinButtonRow& row = kSkinButtons[index];
+    const QString name = QString::fromLatin1(row.Name);
+    const QList<int> coord = ini.IntegerList(kButtons, name + QStringLiteral("Coord"), 2);
+    const QString file = ini.FileName(kButtons, name);
+    const QImage strip = TPictureDecoder::Bitmap(file, Entry(archive, kButtons, name, file));
+    TImgButton* button = SkinButtons[index];
+    if (!button) {
+        throw TSkinError(QStringLiteral("button %1 was not created").arg(name));
+    }
+    button->SetGlyph(strip);
+    TCustomImgButton::PlaceButton(button, coord[0], coord[1], SkinWindow());
+    const TSkinClickHandler handler = row.Handler;
+    button->SetOnButtonClick([this, handler](TCustomImgButton* sender) { (this->*handler)(sender); });
+    Hint.Attach(button);
+    Cursors.Use(button, crHandPoint);
+}
+
+void TSkinTarget::ApplyRegion(const TSkinIni& ini)
+{
+    const TMainRegion outline =
+        BuildMainRegion(ini.Text(kMain, QStringLiteral("MainRegion")), &RegionHandles);
+    switch (outline.Kind) {
+    case TMainRegion::TKind::NoChange:
+        break;
+    case TMainRegion::TKind::NoRegion:
+        SkinWindow()->clearMask();
+        break;
+    case TMainRegion::TKind::Shape:
+        SkinWindow()->setMask(outline.Region.isEmpty() ? kNothingVisible : outline.Region);
+        break;
+    }
+}
+
+void TSkinTarget::ApplyLayout(const TSkinIni& ini)
+{
+    const QList<int> form = ini.IntegerList(kMain, QStringLiteral("FormRect"), 2);
+    SkinWindow()->resize(form[1], form[0]);
+    const QList<int> chat = ini.IntegerList(kMain, QStringLiteral("MessageWindow"), 4);
+    ChatArea()->setGeometry(chat[0], chat[1], chat[2], chat[3]);
+    MessageWindowLeft = chat[0];
+    MessageWindowTop = chat[1];
+    MessageWindowWidth = chat[2];
+    MessageWindowHeight = chat[3];
+    const QList<int> message = ini.IntegerList(kMain, QStringLiteral("Message"), 5);
+    QWidget* line = MessageLine();
+    line->setGeometry(message[0], message[1], message[2], message[3]);
+    QFont font = line->font();
+    font.setPointSize(std::max(1, message[4]));
+    line->setFont(font);
+}
+
+void TSkinTarget::ApplyOptions(const TSkinIni& ini)
+{
+    SkinColor = ini.ColorOr(kOptions, QStringLiteral("Color"), 0xFFFFFF);
+    SkinSelectedColor = ini.ColorOr(kOptions, QStringLiteral("SelectedColor"), 0x00FFFF);
+    SkinBackgroundColor = ini.ColorOr(kOptions, QStringLiteral("BackgroundColor"), 0);
+    const QString fontName = ini.Text(kOptions, QStringLiteral("FontName"));
+    SkinFontName = fontName.isEmpty() ? QStringLiteral("Arial") : fontName;
+    SkinFontHeight = ini.IntegerOr(kOptions, QStringLiteral("FontHeight"), 10);
+    Hint.SetColors(SkinColor, SkinSelectedColor);
+    Hint.SetHintFont(SkinFontName, SkinFontHeight);
+}
+
+void TSkinTarget::ApplyPictures(const TSkinIni& ini, const TSkinArchive& archive)
+{
+    WallPicture = ReadPicture(ini, archive, QStringLiteral("Wall"));
+    const QRect chat = ChatArea()->geometry();
+    WallPanel()->setGeometry(chat.left(), chat.top(), chat.width(), 0);
+    SkinPicturesChanged();
+    MainPicture = ReadPicture(ini, archive, QStringLiteral("Main"));
+    SkinPicturesChanged();
+    SplitterPicture = ReadPicture(ini, archive, QStringLiteral("Splitter"));
+    SkinPicturesChanged();
+}
+
+void TSkinTarget::ApplyFonts(const TSkinIni& ini, const TSkinArchive& archive)
+{
+    for (const QString& name : ini.FontFiles()) {
+        CopySkinFont(archive, name);
+    }
+}
+
+void TSkinTarget::CopySkinFont(const TSkinArchive& archive, const QString& name)
+{
+    const QByteArray* bytes = archive.Find(name);
+    if (name.isEmpty() || !bytes) {
+        return;
+    }
+    QDir().mkpath(FontsDir());
+    const QString folder = FontsDir();
+    // Never overwrite: a font of that name already there, in any case, is neither copied nor added.
+    if (QFileInfo::exists(FindEntryPath(folder, name))) {
+        return;
+    }
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(*bytes) != bytes->size()) {
+        file.remove();
+        return;
+    }
+    file.close();
+    if (!LoadedFonts.Add(path)) {
+        ShowSkinMessage(QStringLiteral("Ошибка загрузки шрифта"));
+    }
+}
+
+void TSkinTarget::ApplyCursors(const TSkinIni& ini, const TSkinArchive& archive)
+{
+    for (const TCursorKey& key : kCursorKeys) {
+        LoadSkinCursor(key.Role, ini.Text(QStringLiteral("cursors"), QString::fromLatin1(key.Key)), archive);
+    }
+}
+
+void TSkinTarget::LoadSkinCursor(TCursorRole role, const QString& name, const TSkinArchive& archive)
+{
+    const QByteArray* bytes = archive.Find(name);
+    if (!bytes) {
+        return;
+    }
+    if (const auto cursor = TSkinCursor::FromFile(name, *bytes)) {
+        Cursors.Replace(role, *cursor);
+    }
+}
+
+void TSkinTarget::LoadFonts()
+{
+    const QDir folder(FontsDir());
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& file : files) {
+        if (!file.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive)) {
+            continue;
+        }
+        if (!LoadedFonts.Add(folder.filePath(file))) {
+            ShowSkinMessage(QStringLiteral("Ошибка загрузки шрифта ") + file);
+        }
+    }
+}
+
+void TSkinTarget::UnLoadFonts()
+{
+    LoadedFonts.RemoveAll([this](const QString& text) { ShowSkinMessage(text); });
+}
+
+void TSkinTarget::UnLoadRegions()
+{
+    RegionHandles.clear();
+}
+
+void TSkinTarget::SetLanguage()
+{
+    for (int i = 0; i < kSkinButtonCount; ++i) {
+        if (SkinButtons[i]) {
+            SkinButtons[i]->setToolTip(LanguageText(QString::fromLatin1(kSkinButtons[i].HintKey)));
+        }
+    }
+}
