@@ -1,0 +1,32 @@
+#include "ServerFrames.h"
+
+#include "Codec.h"
+#include "Frames.h"
+
+TSharedFrame ShareFrame(std::string frame)
+{
+    return std::make_shared<const std::string>(std::move(frame));
+}
+
+std::string BuildWelcome()
+{
+    return BuildFrame(3, 1, {ServerText::Welcome});
+}
+
+std::string BuildChannelList()
+{
+    return BuildFrame(5, 5, {MainChannel});
+}
+
+std::string BuildServerLine(std::string_view text)
+{
+    std::string field = "system";
+    field.push_back(GS);
+    field.append(text);
+    return BuildFrame(4, 1, {field});
+}
+
+std::string BuildError(std::string_view text)
+{
+    return BuildFrame(20, 1, {text});
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// A frame encoded once and shared by every receiver's queue.
+using TSharedFrame = std::shared_ptr<const std::string>;
+
+TSharedFrame ShareFrame(std::string frame);
+
+// Frames the server sends. They carry no channel field: field 1 is already payload.
+std::string BuildWelcome();
+std::string BuildChannelList();
+// 4/1 whose field is "system", GS, the text: the client shows it as a system line.
+std::string BuildServerLine(std::string_view text);
+std::string BuildError(std::string_view text);
+
+// The texts the server says, in one place.
+namespace ServerText {
+inline constexpr std::string_view Welcome = "Welcome to the Quillo 2000 chat server.";
+inline constexpr std::string_view ShuttingDown = "The server is shutting down.";
+inline constexpr std::string_view LoginFirst = "Log in first: the first frame must be the login.";
+inline constexpr std::string_view EmptyNick = "The nick name is empty.";
+inline constexpr std::string_view NickInUse = "The nick name is already in use: ";
+inline constexpr std::string_view FrameTooLarge = "The frame is too large (the limit is 65536 bytes).";
+inline constexpr std::string_view LoginTimeout = "No login arrived in time.";
+inline constexpr std::string_view IdleTimeout = "Nothing was heard from you for too long.";
+inline constexpr std::string_view NotOwnLine =
+    "Line not relayed: a line must begin with your own nick name and \": \".";
+inline constexpr std::string_view PosesAsServer =
+    "Line not relayed: the font \"system\" is kept for server lines.";
+inline constexpr std::string_view UnknownId = "No user with the Id ";
+inline constexpr std::string_view Entered = " entered the chat.";
+inline constexpr std::string_view Left = " left the chat.";
+} // namespace ServerText

@@ -1,0 +1,135 @@
+#include "TFrameHandlers.h"
+
+#include "Codec.h"
+#include "Frames.h"
+#include "TChatServer.h"
+#include "TSession.h"
+
+namespace {
+// Client frames carry the channel in field 1; their payload starts at field 2.
+std::string Field(const TReceivedFrame& frame, int index)
+{
+    return GetField(frame.Body, RS, index + 1);
+}
+
+void TellSender(TSession& session, std::string_view text)
+{
+    session.Send(ShareFrame(BuildServerLine(text)));
+}
+
+// The protocol names the sender inside the line and nothing else checks it: a line must start
+// with the sender's own nick, and a basic line may not pose as a server line.
+bool LineIsOwn(TSession& session, std::uint8_t code, std::string_view field)
+{
+    std::string_view line = field;
+    if (code == 1) {
+        const std::size_t gs = field.find(GS);
+        if (gs != std::string_view::npos && field.substr(0, gs) == "system") {
+            TellSender(session, ServerText::PosesAsServer);
+            return false;
+        }
+        line = gs == std::string_view::npos ? std::string_view() : field.substr(gs + 1);
+    }
+    const std::string& nick = session.User().Nick;
+    if (line.size() < nick.size() + 2 || !line.starts_with(nick) || line.substr(nick.size(), 2) != ": ") {
+        TellSender(session, ServerText::NotOwnLine);
+        return false;
+    }
+    return true;
+}
+
+TSession* Addressee(TChatServer& server, TSession& session, const std::string& id)
+{
+    TSession* target = server.FindById(id);
+    if (!target)
+        TellSender(session, std::string(ServerText::UnknownId) + id + ".");
+    return target;
+}
+} // namespace
+
+void HandleLogin(TChatServer& server, TSession& session, const TReceivedFrame& frame)
+{
+    if (session.LoggedIn())
+        return;
+    TSessionUser& user = session.User();
+    // Nick and avatar become sub-fields of the user list: a stray separator would forge entries.
+    user.Nick = StripControlBytes(Field(frame, 1));
+    user.Avatar = StripControlBytes(Field(frame, 3));
+    user.EnterPhrase = StripControlBytes(Field(frame, 4));
+    user.ExitPhrase = StripControlBytes(Field(frame, 5));
+    if (user.Nick.empty())
+        return session.CloseWithError(ServerText::EmptyNick);
+    if (server.NickTaken(user.Nick, session))
+        return session.CloseWithError(std::string(ServerText::NickInUse) + user.Nick);
+    server.Join(session);
+}
+
+void HandleLine(TChatServer& server, TSession& session, const TReceivedFrame& frame)
+{
+    const std::string field = Field(frame, 1);
+    if (LineIsOwn(session, frame.Code, field))
+        server.Broadcast(ShareFrame(BuildFrame(4, frame.Code, {field})));
+}
+
+void HandleRequest(TChatServer& server, TSession& session, const TReceivedFrame& frame)
+{
+    if (TSession* target = Addressee(server, session, Field(frame, 1)))
+        target->Send(ShareFrame(BuildFrame(4, 5, {session.User().Id})));
+}
+
+void HandlePrivate(TChatServer& server, TSession& session, const TReceivedFrame& frame)
+{
+    if (TSession* target = Addressee(server, session, Field(frame, 1)))
+        target->Send(ShareFrame(BuildFrame(4, 6, {session.User().Id, Field(frame, 2)})));
+}
+
+void HandleKeepAlive(TChatServer&, TSession&, const TReceivedFrame&)
+{
+    // Every read already moves the idle clock; the frame needs nothing more.
+}
+
+void HandleUserInfo(TChatServer& server, TSession& session, const TReceivedFrame& frame)
+{
+    std::string nick = StripControlBytes(Field(frame, 1));
+    std::string avatar = StripControlBytes(Field(frame, 2));
+    if (nick.empty())
+        return TellSender(session, ServerText::EmptyNick);
+    if (server.NickTaken(nick, session))
+        return TellSender(session, std::string(ServerText::NickInUse) + nick);
+    TSessionUser& user = session.User();
+    if (nick != user.Nick)
+        server.Rename(session, nick);
+    user.Avatar = std::move(avatar);
+    server.RosterEdited();
+    server.Broadcast(ShareFrame(BuildFrame(4, 13, {user.Id, user.Nick, user.Avatar})));
+}
+
+void HandleStatus(TChatServer& server, TSession& session, const TReceivedFrame& frame)
+{
+    TSessionUser& user = session.User();
+    // Re-encoded from the decoded state, so only a known letter goes out.
+    user.Status = StatusFromLetters(Field(frame, 1));
+    server.RosterEdited();
+    server.Broadcast(ShareFrame(BuildFrame(4, 14, {user.Id, StatusToLetter(user.Status)})));
+}
+
+const TFrameRoute* FindRoute(std::uint8_t frameClass, std::uint8_t code)
+{
+    for (const TFrameRoute& route : FrameRoutes)
+        if (route.Class == frameClass && route.Code == code)
+            return &route;
+    return nullptr;
+}
+
+void DispatchFrame(TChatServer& server, TSession& session, std::string_view frame)
+{
+    TReceivedFrame received;
+    received.Class = static_cast<std::uint8_t>(frame[0]);
+    received.Code = frame.size() > 1 ? static_cast<std::uint8_t>(frame[1]) : 0;
+    received.Body = frame.size() > 2 ? frame.substr(2) : std::string_view();
+    const TFrameRoute* route = FindRoute(received.Class, received.Code);
+    if (!session.LoggedIn() && (!route || route->Handler != HandleLogin))
+        return session.CloseWithError(ServerText::LoginFirst);
+    if (route)
+        route->Handler(server, session, received);
+}

@@ -1,0 +1,88 @@
+#include "TServerOptions.h"
+
+#include <asio/ip/address.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+std::chrono::milliseconds ParseSeconds(std::string_view option, std::string_view value)
+{
+    std::string text(value);
+    std::size_t used = 0;
+    double seconds = -1;
+    try {
+        seconds = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || !(seconds > 0) || seconds > 86400.0 * 365)
+        throw std::invalid_argument(std::string(option) + " needs a positive number of seconds, not \"" +
+                                    text + "\"");
+    return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
+}
+
+void ParseListen(std::string_view value, TServerOptions& options)
+{
+    const std::size_t colon = value.rfind(':');
+    const auto bad = [&] {
+        return std::invalid_argument("--listen needs ADDR:PORT, not \"" + std::string(value) + "\"");
+    };
+    if (colon == std::string_view::npos)
+        throw bad();
+    std::string_view address = value.substr(0, colon);
+    std::string_view port = value.substr(colon + 1);
+    if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
+        address = address.substr(1, address.size() - 2);
+    unsigned number = 0;
+    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (port.empty() || error != std::errc() || end != port.data() + port.size() || number > 65535)
+        throw bad();
+    asio::error_code addressError;
+    asio::ip::make_address(std::string(address), addressError);
+    if (addressError)
+        throw bad();
+    options.Address = address;
+    options.Port = static_cast<std::uint16_t>(number);
+}
+} // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
+{
+    TCommandLine result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            result.Help = true;
+            continue;
+        }
+        if (arg != "--listen" && arg != "--idle-timeout" && arg != "--login-timeout")
+            throw std::invalid_argument("unknown option \"" + std::string(arg) + "\" (see --help)");
+        if (i + 1 == args.size())
+            throw std::invalid_argument(std::string(arg) + " needs a value");
+        const std::string_view value = args[++i];
+        if (arg == "--listen")
+            ParseListen(value, result.Options);
+        else if (arg == "--idle-timeout")
+            result.Options.IdleTimeout = ParseSeconds(arg, value);
+        else
+            result.Options.LoginTimeout = ParseSeconds(arg, value);
+    }
+    return result;
+}
+
+std::string UsageText()
+{
+    return "Usage: quillo-server [options]\n"
+           "The Quillo 2000 chat server: one main channel, the frames the client speaks.\n"
+           "\n"
+           "  --listen ADDR:PORT      address and port to listen on (default 127.0.0.1:10543;\n"
+           "                          port 0 picks a free one; [::1]:PORT for IPv6)\n"
+           "  --idle-timeout SECONDS  drop a logged-in client silent this long (default 180)\n"
+           "  --login-timeout SECONDS close a connection that has not logged in by then (default 30)\n"
+           "  --help                  show this text\n"
+           "\n"
+           "Prints one line when it is ready. SIGINT or SIGTERM: every client is told the server is\n"
+           "shutting down, then the server exits with status 0.\n";
+}

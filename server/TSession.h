@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ServerFrames.h"
+#include "TFrameBuffer.h"
+#include "TOutboundQueue.h"
+#include "Types.h"
+
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TChatServer;
+
+struct TSessionUser
+{
+    std::string Id;
+    std::string Nick;
+    std::string Avatar;
+    TUserStatus Status = usNormal;
+    std::string EnterPhrase;
+    std::string ExitPhrase;
+};
+
+// One client connection: reads and cuts frames, hands each to the server's handler table, and
+// writes its queue in gathered batches. Every member runs on the server's one event loop.
+class TSession : public std::enable_shared_from_this<TSession>
+{
+public:
+    TSession(TChatServer& server, asio::ip::tcp::socket socket);
+
+    void Start();
+
+    void Send(TSharedFrame frame);
+    void SendRoster(TSharedFrame roster, std::uint64_t version);
+    // The error frame, then a graceful close: the peer reads the text before the FIN.
+    void CloseWithError(std::string_view text);
+    // At once, without a word: for a peer that is gone or does not read.
+    void Drop();
+    // Starts a write of everything queued, unless one is under way.
+    void Flush();
+
+    void BeginIdleClock();
+
+    bool LoggedIn() const { return FLoggedIn; }
+    void SetLoggedIn() { FLoggedIn = true; }
+    bool Open() const { return FState == EState::Open; }
+    TSessionUser& User() { return FUser; }
+    const TSessionUser& User() const { return FUser; }
+    std::uint64_t RosterVersion() const { return FRosterVersion; }
+
+private:
+    enum class EState
+    {
+        Open,
+        Closing, // error frame queued; reading only to drain until the peer closes
+        Closed
+    };
+    using TClock = std::chrono::steady_clock;
+
+    void WaitReadable();
+    void OnReadable(const asio::error_code& error);
+    // False when the session stopped being open while the bytes were handled.
+    bool Consume(const char* data, std::size_t size);
+    void ArmTimer();
+    void OnTimer(const asio::error_code& error);
+    void OnWritten(const asio::error_code& error);
+    void FinishClose();
+    void RequestFlush();
+
+    TChatServer& FServer;
+    asio::ip::tcp::socket FSocket;
+    asio::steady_timer FTimer;
+    TClock::time_point FDeadline;
+    TFrameBuffer FFrames;
+    TOutboundQueue FQueue;
+    std::vector<asio::const_buffer> FBuffers;
+    TSessionUser FUser;
+    std::uint64_t FRosterVersion = 0;
+    EState FState = EState::Open;
+    bool FLoggedIn = false;
+    bool FWriting = false;
+    bool FFlushRequested = false;
+    bool FSentFin = false;
+};

@@ -1,0 +1,291 @@
+#include "Codec.h"
+#include "Frames.h"
+#include "TServerHarness.h"
+#include "TTestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+// Frames spelled out byte by byte, independent of the server's own builders.
+std::string Frame(int frameClass, int code, const std::string& body)
+{
+    return std::string{static_cast<char>(frameClass), static_cast<char>(code)} + body + US;
+}
+
+std::string ServerLine(const std::string& text)
+{
+    return Frame(4, 1, "system" + std::string(1, GS) + text);
+}
+
+std::string User(const std::string& nick, const std::string& id, const std::string& status = "o")
+{
+    return nick + GS + id + GS + "cat.gif" + GS + status;
+}
+
+std::string Error(const std::string& text)
+{
+    return Frame(20, 1, text);
+}
+
+const std::string Welcome = Frame(3, 1, "Welcome to the Quillo 2000 chat server.");
+const std::string Channels = Frame(5, 5, "Main channel.");
+const std::string Font = "Arial|0|10|b";
+
+class TChatServerTest : public ::testing::Test
+{
+protected:
+    // Ann (Id 1) and Bob (Id 2), both past their login frames.
+    void LoginPair()
+    {
+        FAnn = std::make_unique<TTestClient>(FServer.Port());
+        FAnn->Login("Ann");
+        FBob = std::make_unique<TTestClient>(FServer.Port());
+        FBob->Login("Bob");
+        ASSERT_TRUE(FAnn->ReadUntil(4, 9)); // the list with Bob in it
+    }
+
+    // The next frame a client gets is the marker line: nothing was sent to it in between.
+    void ExpectNextIsMarker(TTestClient& client, const std::string& marker)
+    {
+        EXPECT_EQ(client.ReadFrame(), Frame(4, 2, marker));
+    }
+
+    TServerHarness FServer;
+    std::unique_ptr<TTestClient> FAnn;
+    std::unique_ptr<TTestClient> FBob;
+};
+
+TEST_F(TChatServerTest, LoginFlowFramesByteForByte)
+{
+    TTestClient ann(FServer.Port());
+    EXPECT_EQ(ann.Login("Ann", "Hello!", "Bye!"),
+              (std::vector<std::string>{Welcome, Channels, Frame(4, 9, User("Ann", "1")),
+                                        ServerLine("Ann: Hello!")}));
+
+    TTestClient bob(FServer.Port());
+    const std::string both = Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"));
+    EXPECT_EQ(bob.Login("Bob", "", "Bye, Bob."),
+              (std::vector<std::string>{Welcome, Channels, both, ServerLine("Bob entered the chat.")}));
+    // The others learn of the newcomer from the line at once and from the list coalesced after it.
+    EXPECT_EQ(ann.ReadFrame(), ServerLine("Bob entered the chat."));
+    EXPECT_EQ(ann.ReadFrame(), both);
+
+    bob.Close();
+    EXPECT_EQ(ann.ReadFrame(), ServerLine("Bob: Bye, Bob."));
+    EXPECT_EQ(ann.ReadFrame(), Frame(4, 9, User("Ann", "1")));
+}
+
+TEST_F(TChatServerTest, IdsAreNotReused)
+{
+    LoginPair();
+    FBob->Close();
+    TTestClient carl(FServer.Port());
+    const auto frames = carl.Login("Carl");
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[2], Frame(4, 9, User("Ann", "1") + RS + User("Carl", "3")));
+}
+
+TEST_F(TChatServerTest, LinesReachEveryoneIncludingTheSender)
+{
+    LoginPair();
+    const struct
+    {
+        TMessageKind Kind;
+        int Code;
+        std::string Field;
+    } cases[] = {
+        {mkBasic, 1, Font + GS + "Ann: hello"},
+        {mkWhisper, 2, "Ann: hello"},
+        {mkThink, 3, "Ann: hello"},
+        {mkShout, 4, "Ann: hello"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Code);
+        FAnn->Send(BuildLine(c.Kind, Font, "Ann", "hello"));
+        EXPECT_EQ(FAnn->ReadFrame(), Frame(4, c.Code, c.Field));
+        EXPECT_EQ(FBob->ReadFrame(), Frame(4, c.Code, c.Field));
+    }
+}
+
+TEST_F(TChatServerTest, LinesNotNamingTheSenderAreRefused)
+{
+    LoginPair();
+    const std::string notOwn = "Line not relayed: a line must begin with your own nick name and \": \".";
+    const struct
+    {
+        std::string Frame;
+        std::string Reason;
+    } cases[] = {
+        {BuildLine(mkBasic, Font, "Bob", "I am Bob"), notOwn},
+        {BuildLine(mkShout, Font, "Bob", "I am Bob"), notOwn},
+        {BuildLine(mkWhisper, Font, "Annabel", "close"), notOwn},
+        {BuildFrame(4, 2, {MainChannel, "Ann"}), notOwn},
+        {BuildFrame(4, 1, {MainChannel, "Ann: no font"}), notOwn},
+        {BuildFrame(4, 1, {MainChannel, "system" + std::string(1, GS) + "Ann: the server is down"}),
+         "Line not relayed: the font \"system\" is kept for server lines."},
+    };
+    int marker = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Frame);
+        FAnn->Send(c.Frame);
+        EXPECT_EQ(FAnn->ReadFrame(), ServerLine(c.Reason));
+        const std::string mark = "Ann: marker " + std::to_string(++marker);
+        FAnn->Send(BuildFrame(4, 2, {MainChannel, mark}));
+        ExpectNextIsMarker(*FAnn, mark);
+        ExpectNextIsMarker(*FBob, mark);
+    }
+}
+
+TEST_F(TChatServerTest, RequestsAndPrivatesGoOnlyToTheAddressee)
+{
+    LoginPair();
+    FAnn->Send(BuildRequest("2"));
+    EXPECT_EQ(FBob->ReadFrame(), Frame(4, 5, "1"));
+    FAnn->Send(BuildPrivate("2", "just you"));
+    EXPECT_EQ(FBob->ReadFrame(), Frame(4, 6, "1" + std::string(1, RS) + "just you"));
+    FAnn->Send(BuildPrivate("99", "nobody"));
+    EXPECT_EQ(FAnn->ReadFrame(), ServerLine("No user with the Id 99."));
+    FAnn->Send(BuildFrame(4, 2, {MainChannel, "Ann: end"}));
+    ExpectNextIsMarker(*FAnn, "Ann: end");
+    ExpectNextIsMarker(*FBob, "Ann: end");
+}
+
+TEST_F(TChatServerTest, UserInfoAndStateAreRebroadcastWithTheSendersId)
+{
+    LoginPair();
+    FAnn->Send(BuildUserInfo("Anna", "dog.gif"));
+    const std::string info = Frame(4, 13, "1" + std::string(1, RS) + "Anna" + RS + "dog.gif");
+    EXPECT_EQ(FAnn->ReadFrame(), info);
+    EXPECT_EQ(FBob->ReadFrame(), info);
+    FBob->Send(BuildStatus(usAway));
+    EXPECT_EQ(FAnn->ReadFrame(), Frame(4, 14, "2" + std::string(1, RS) + "a"));
+    EXPECT_EQ(FBob->ReadFrame(), Frame(4, 14, "2" + std::string(1, RS) + "a"));
+
+    // The new nick is the one the sender check now asks for, and it is taken.
+    FAnn->Send(BuildLine(mkWhisper, Font, "Anna", "renamed"));
+    EXPECT_EQ(FBob->ReadFrame(), Frame(4, 2, "Anna: renamed"));
+    FBob->Send(BuildUserInfo("Anna", "cat.gif"));
+    EXPECT_EQ(FBob->ReadFrame(), ServerLine("The nick name is already in use: Anna"));
+
+    TTestClient carl(FServer.Port());
+    EXPECT_EQ(carl.Login("Carl")[2], Frame(4, 9,
+                                           "Anna" + std::string(1, GS) + "1" + GS + "dog.gif" + GS + "o" +
+                                               RS + User("Bob", "2", "a") + RS + User("Carl", "3")));
+}
+
+TEST_F(TChatServerTest, RefusedConnectionsGetAnErrorFrameThenClose)
+{
+    TTestClient ann(FServer.Port());
+    ann.Login("Ann");
+    const std::string huge(64 * 1024, 'x');
+    const struct
+    {
+        const char* Name;
+        std::string Bytes;
+        std::string Text;
+    } cases[] = {
+        {"nick in use", BuildLogin("Ann", "cat.gif", "", ""), "The nick name is already in use: Ann"},
+        {"empty nick", BuildLogin("", "cat.gif", "", ""), "The nick name is empty."},
+        {"keep-alive first", BuildKeepAlive(), "Log in first: the first frame must be the login."},
+        {"line first", BuildLine(mkBasic, Font, "Ann", "hi"),
+         "Log in first: the first frame must be the login."},
+        {"frame over 64 KiB", BuildLogin("Big", "cat.gif", huge, ""),
+         "The frame is too large (the limit is 65536 bytes)."},
+        {"unfinished frame over 64 KiB", std::string{3, 1} + huge,
+         "The frame is too large (the limit is 65536 bytes)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestClient client(FServer.Port());
+        client.Send(c.Bytes);
+        EXPECT_EQ(client.ReadFrame(), Error(c.Text));
+        EXPECT_TRUE(client.WaitClosed());
+    }
+    // Nobody refused ever joined.
+    TTestClient bob(FServer.Port());
+    EXPECT_EQ(bob.Login("Bob")[2], Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2")));
+}
+
+TEST(TChatServerLimitsTest, AClientThatNeverReadsIsDroppedWhileOthersKeepReceiving)
+{
+    TServerOptions options = TServerHarness::FastOptions();
+    options.MaxQueuedBytes = 256 * 1024;
+    TServerHarness server(options);
+    TTestClient ann(server.Port());
+    ann.Login("Ann");
+    TTestClient bob(server.Port());
+    bob.Login("Bob");
+    TTestClient carl(server.Port(), 4096);
+    carl.Login("Carl", "hi", "stopped reading");
+
+    // Far more than the kernel's buffers and the queue limit hold together.
+    const std::string text(16 * 1024, 'z');
+    constexpr int Lines = 1200;
+    int bobLines = 0;
+    bool carlGone = false;
+    for (int i = 0; i < Lines; ++i) {
+        ann.Send(BuildLine(mkWhisper, Font, "Ann", text));
+        ASSERT_TRUE(ann.ReadUntil(4, 2)) << i;
+        while (auto frame = bob.ReadFrame()) {
+            if (*frame == ServerLine("Carl: stopped reading"))
+                carlGone = true;
+            else if ((*frame)[1] == 2 && ++bobLines == i + 1)
+                break;
+        }
+        ASSERT_EQ(bobLines, i + 1);
+    }
+    if (!carlGone)
+        carlGone = bob.WaitFor(ServerLine("Carl: stopped reading"));
+    EXPECT_TRUE(carlGone);
+}
+
+TEST(TChatServerTimeoutTest, SilentConnectionsAreClosed)
+{
+    TServerOptions options = TServerHarness::FastOptions();
+    options.LoginTimeout = 200ms;
+    options.IdleTimeout = 400ms;
+    TServerHarness server(options);
+
+    TTestClient silent(server.Port());
+    EXPECT_EQ(silent.ReadFrame(), Error("No login arrived in time."));
+    EXPECT_TRUE(silent.WaitClosed());
+
+    TTestClient ann(server.Port());
+    ann.Login("Ann");
+    TTestClient bob(server.Port());
+    bob.Login("Bob", "hi", "timed out");
+    // Keep-alives well inside the idle time keep both on for several idle times.
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(bob.ReadUntil(20, 1, 150ms));
+        bob.Send(BuildKeepAlive());
+        ann.Send(BuildKeepAlive());
+    }
+    ASSERT_FALSE(bob.Closed());
+    // Bob falls silent while Ann goes on.
+    bool exitSeen = false;
+    for (int i = 0; i < 40 && !exitSeen; ++i) {
+        ann.Send(BuildKeepAlive());
+        exitSeen = ann.WaitFor(ServerLine("Bob: timed out"), 150ms);
+    }
+    EXPECT_TRUE(exitSeen);
+    EXPECT_EQ(bob.ReadUntil(20, 1), Error("Nothing was heard from you for too long."));
+    EXPECT_TRUE(bob.WaitClosed());
+}
+
+TEST(TChatServerShutdownTest, EveryClientIsToldAndTheLoopEnds)
+{
+    TServerHarness server;
+    TTestClient ann(server.Port());
+    ann.Login("Ann");
+    TTestClient bob(server.Port());
+    bob.Login("Bob");
+    ASSERT_TRUE(server.ShutdownAndWait(FrameWait));
+    for (TTestClient* client : {&ann, &bob}) {
+        EXPECT_EQ(client->ReadUntil(20, 1), Error("The server is shutting down."));
+        EXPECT_TRUE(client->WaitClosed());
+    }
+}
+} // namespace

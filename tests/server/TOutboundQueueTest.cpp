@@ -1,0 +1,64 @@
+#include "TOutboundQueue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+TSharedFrame Bytes(std::size_t size, char fill = 'x')
+{
+    return ShareFrame(std::string(size, fill));
+}
+
+constexpr std::size_t Cost = TOutboundQueue::EntryCost;
+
+TEST(TOutboundQueueTest, RefusesWhatPassesTheLimitButAlwaysTakesOneFrame)
+{
+    TOutboundQueue queue(3 * (100 + Cost));
+    EXPECT_TRUE(queue.Push(Bytes(100)));
+    EXPECT_TRUE(queue.Push(Bytes(100)));
+    EXPECT_TRUE(queue.Push(Bytes(100)));
+    EXPECT_FALSE(queue.Push(Bytes(1)));
+    // Frames in the batch being written still count until it is done.
+    EXPECT_EQ(queue.TakeBatch(2).size(), 2u);
+    EXPECT_FALSE(queue.Push(Bytes(1)));
+    queue.BatchDone();
+    EXPECT_TRUE(queue.Push(Bytes(100)));
+
+    TOutboundQueue empty(10);
+    EXPECT_TRUE(empty.Push(Bytes(1000)));
+    EXPECT_FALSE(empty.Push(Bytes(1)));
+}
+
+TEST(TOutboundQueueTest, AWaitingRosterIsReplacedInItsPlace)
+{
+    TOutboundQueue queue(1 << 20);
+    queue.Push(Bytes(1, 'a'));
+    queue.PushRoster(Bytes(10, 'r'));
+    queue.Push(Bytes(1, 'b'));
+    queue.PushRoster(Bytes(20, 'R'));
+    EXPECT_EQ(queue.Bytes(), 1 + 20 + 1 + 3 * Cost);
+
+    const auto& batch = queue.TakeBatch(10);
+    ASSERT_EQ(batch.size(), 3u);
+    EXPECT_EQ(*batch[0], "a");
+    EXPECT_EQ(*batch[1], std::string(20, 'R'));
+    EXPECT_EQ(*batch[2], "b");
+    queue.BatchDone();
+    EXPECT_EQ(queue.Bytes(), 0u);
+
+    // Once a roster is on its way, the next one waits behind it.
+    queue.PushRoster(Bytes(10, 'r'));
+    EXPECT_EQ(queue.TakeBatch(10).size(), 1u);
+    queue.PushRoster(Bytes(20, 'R'));
+    queue.BatchDone();
+    ASSERT_TRUE(queue.Waiting());
+    EXPECT_EQ(*queue.TakeBatch(10).front(), std::string(20, 'R'));
+}
+
+TEST(TOutboundQueueTest, TheFinalFrameGoesPastTheLimit)
+{
+    TOutboundQueue queue(100 + Cost);
+    queue.Push(Bytes(100));
+    queue.PushFinal(Bytes(50));
+    EXPECT_EQ(queue.TakeBatch(10).size(), 2u);
+}
+} // namespace

@@ -1,0 +1,56 @@
+#include "TServerOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+using namespace std::chrono_literals;
+
+TServerOptions Parse(std::vector<std::string_view> args)
+{
+    return ParseCommandLine(args).Options;
+}
+
+TEST(TServerOptionsTest, DefaultsListenOnLoopbackOnly)
+{
+    const TCommandLine line = ParseCommandLine({});
+    EXPECT_FALSE(line.Help);
+    EXPECT_EQ(line.Options.Address, "127.0.0.1");
+    EXPECT_EQ(line.Options.Port, 10543);
+    EXPECT_EQ(line.Options.IdleTimeout, 180s);
+    EXPECT_EQ(line.Options.LoginTimeout, 30s);
+    EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
+}
+
+TEST(TServerOptionsTest, AcceptedValues)
+{
+    const TServerOptions options =
+        Parse({"--listen", "0.0.0.0:4000", "--idle-timeout", "2.5", "--login-timeout", "1"});
+    EXPECT_EQ(options.Address, "0.0.0.0");
+    EXPECT_EQ(options.Port, 4000);
+    EXPECT_EQ(options.IdleTimeout, 2500ms);
+    EXPECT_EQ(options.LoginTimeout, 1000ms);
+    EXPECT_EQ(Parse({"--listen", "[::1]:0"}).Address, "::1");
+}
+
+TEST(TServerOptionsTest, RefusedValues)
+{
+    const std::vector<std::vector<std::string_view>> cases = {
+        {"--listen"},
+        {"--listen", "127.0.0.1"},
+        {"--listen", "127.0.0.1:"},
+        {"--listen", "127.0.0.1:65536"},
+        {"--listen", "127.0.0.1:12x"},
+        {"--listen", "localhost:10543"},
+        {"--idle-timeout", "0"},
+        {"--idle-timeout", "-3"},
+        {"--login-timeout", "soon"},
+        {"--port", "1"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        EXPECT_THROW(ParseCommandLine(args), std::invalid_argument);
+    }
+}
+} // namespace

@@ -1,0 +1,122 @@
+#include "TTestClient.h"
+
+#include "Codec.h"
+#include "Frames.h"
+
+#include <asio/read_until.hpp>
+#include <asio/write.hpp>
+
+TTestClient::TTestClient(std::uint16_t port, int receiveBuffer) : FSocket(FIo)
+{
+    FSocket.open(asio::ip::tcp::v4());
+    if (receiveBuffer > 0)
+        FSocket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
+    FSocket.connect({asio::ip::address_v4::loopback(), port});
+    FSocket.set_option(asio::ip::tcp::no_delay(true));
+}
+
+void TTestClient::Send(std::string_view bytes)
+{
+    asio::write(FSocket, asio::buffer(bytes.data(), bytes.size()));
+}
+
+void TTestClient::Close()
+{
+    asio::error_code ignored;
+    FSocket.close(ignored);
+    FClosed = true;
+}
+
+std::vector<std::string> TTestClient::Login(std::string_view nick, std::string_view enter,
+                                            std::string_view exit)
+{
+    const std::size_t first = FFrames.size();
+    Send(BuildLogin(nick, "cat.gif", enter, exit));
+    ReadUntil(4, 1);
+    return {FFrames.begin() + static_cast<std::ptrdiff_t>(first), FFrames.end()};
+}
+
+std::optional<std::string> TTestClient::TakeBuffered()
+{
+    const std::size_t us = FIn.find(US);
+    if (us == std::string::npos)
+        return std::nullopt;
+    std::string frame = FIn.substr(0, us + 1);
+    FIn.erase(0, us + 1);
+    FFrames.push_back(frame);
+    return frame;
+}
+
+std::optional<std::string> TTestClient::ReadFrame(std::chrono::milliseconds wait)
+{
+    if (auto frame = TakeBuffered())
+        return frame;
+    if (FClosed)
+        return std::nullopt;
+    bool done = false;
+    asio::error_code error;
+    asio::async_read_until(FSocket, asio::dynamic_buffer(FIn), US,
+                           [&](const asio::error_code& e, std::size_t) {
+                               error = e;
+                               done = true;
+                           });
+    FIo.restart();
+    FIo.run_for(wait);
+    if (!done) {
+        FSocket.cancel();
+        FIo.restart();
+        FIo.run();
+        return std::nullopt;
+    }
+    if (error) {
+        FClosed = true;
+        return std::nullopt;
+    }
+    return TakeBuffered();
+}
+
+std::optional<std::string> TTestClient::ReadUntil(std::uint8_t frameClass, std::uint8_t code,
+                                                  std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms)
+            return std::nullopt;
+        auto frame = ReadFrame(left);
+        if (!frame)
+            return std::nullopt;
+        if (frame->size() >= 2 && static_cast<std::uint8_t>((*frame)[0]) == frameClass &&
+            static_cast<std::uint8_t>((*frame)[1]) == code)
+            return frame;
+    }
+}
+
+bool TTestClient::WaitClosed(std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!FClosed) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms || (!ReadFrame(left) && !FClosed))
+            return false;
+    }
+    return true;
+}
+
+bool TTestClient::WaitFor(const std::string& frame, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms)
+            return false;
+        auto received = ReadFrame(left);
+        if (!received)
+            return false;
+        if (*received == frame)
+            return true;
+    }
+}
