@@ -1,0 +1,348 @@
+#include "TMyRichEdit.h"
+
+#include "Codec.h"
+#include "KindPictures.h"
+#include "Printers.h"
+#include "TOptions.h"
+#include "TSettingsError.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kGS = QString(QChar(GS));
+
+class RichEditTest : public ::testing::Test
+{
+protected:
+    RichEditTest()
+    {
+        FOptions.SetValue("Font|Private", "Arial|65280|11|i");
+        FOptions.SetValue("Font|Request", "Courier New|16711680|9|u");
+        FOptions.SetValue("Font|Whisper", "Times New Roman|8421504|8|");
+        FOptions.SetValue("Font|Shout", "Arial|255|14|b");
+        FOptions.SetValue("Font|Think", "MS Sans Serif|16776960|10|is");
+        FOptions.SetValue("Font|System", "MS Sans Serif|65535|10|b");
+        FOptions.SetValue("Font|Basic", "Courier|0|30|bisu");
+        FView.resize(400, 300);
+        FView.SetLinkOpener([this](const QUrl& url) { FOpened.append(url); });
+    }
+
+    void AddSystemLines(int count, int from = 1)
+    {
+        for (int i = from; i < from + count; ++i)
+            FView.ShowMessage(QString("line %1").arg(i), mkSystem);
+    }
+
+    // Format of the first character of line `index` after its picture.
+    QTextCharFormat TextFormat(int index)
+    {
+        QTextCursor cursor(FView.document()->findBlockByNumber(index));
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 2);
+        return cursor.charFormat();
+    }
+
+    QList<QTextImageFormat> Images(int index)
+    {
+        QList<QTextImageFormat> images;
+        const QTextBlock block = FView.document()->findBlockByNumber(index);
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                images.append(it.fragment().charFormat().toImageFormat());
+        return images;
+    }
+
+    QList<QString> Anchors(int index)
+    {
+        QList<QString> anchors;
+        const QTextBlock block = FView.document()->findBlockByNumber(index);
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                anchors.append(it.fragment().charFormat().anchorHref());
+        return anchors;
+    }
+
+    QPoint PointOf(const QString& text, int line = 0)
+    {
+        const QTextBlock block = FView.document()->findBlockByNumber(line);
+        QTextCursor cursor(FView.document());
+        cursor.setPosition(block.position() + int(block.text().indexOf(text)) + 1);
+        return FView.cursorRect(cursor).center();
+    }
+
+    void Select(int line, const QString& word)
+    {
+        const QTextBlock block = FView.document()->findBlockByNumber(line);
+        QTextCursor cursor(FView.document());
+        cursor.setPosition(block.position() + int(block.text().indexOf(word)));
+        cursor.setPosition(cursor.position() + int(word.size()), QTextCursor::KeepAnchor);
+        FView.setTextCursor(cursor);
+    }
+
+    QTemporaryDir FDir;
+    TOptions FOptions{FDir.filePath("Quillo2000.ini")};
+    TMyRichEdit FView{FOptions};
+    QList<QUrl> FOpened;
+};
+
+TEST_F(RichEditTest, NewestLineFirstEachWithItsKindPicture)
+{
+    FView.ShowMessage("first", mkSystem);
+    FView.ShowMessage("second", mkShout);
+    ASSERT_EQ(FView.LineCount(), 2);
+    EXPECT_EQ(FView.LineText(0), "second");
+    EXPECT_EQ(FView.LineText(1), "first");
+    for (const auto& [line, kind] : {std::pair{0, mkShout}, std::pair{1, mkSystem}}) {
+        const QList<QTextImageFormat> images = Images(line);
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0].name(), KindPictureUrl(kind).toString());
+        EXPECT_EQ(QTextCursor(FView.document()->findBlockByNumber(line)).block().text().at(0),
+                  QChar::ObjectReplacementCharacter);
+    }
+    // The pictures are the shared ones, registered once: no new image per line.
+    const QVariant resource =
+        FView.document()->resource(QTextDocument::ImageResource, KindPictureUrl(mkShout));
+    EXPECT_EQ(resource.value<QImage>().cacheKey(), KindPicture(mkShout).cacheKey());
+}
+
+TEST_F(RichEditTest, KindPicturesAreSevenDistinct16By16OnBlack)
+{
+    QList<qint64> seen;
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        const QImage& picture = KindPicture(TMessageKind(kind));
+        EXPECT_EQ(picture.size(), QSize(16, 16));
+        EXPECT_EQ(picture.pixel(0, 15) & 0xFFFFFF, 0u) << kind;
+        EXPECT_EQ(&picture, &KindPicture(TMessageKind(kind)));
+        for (int other = 0; other < kind; ++other)
+            EXPECT_NE(picture, KindPicture(TMessageKind(other))) << kind << " " << other;
+    }
+}
+
+struct TTrimCase
+{
+    int Before;
+    QString Line;
+    int After;
+};
+
+TEST_F(RichEditTest, TrimsByTheLineRule)
+{
+    const TTrimCase cases[] = {
+        {298, "one", 299},
+        {299, "one", 299},
+        {299, "one\ntwo\nthree", 300},
+        {299, "one\r\ntwo\r\nthree", 300},
+        {1, "one", 2},
+    };
+    for (const TTrimCase& c : cases) {
+        SCOPED_TRACE(c.Before);
+        TMyRichEdit view(FOptions);
+        for (int i = 1; i <= c.Before; ++i)
+            view.ShowMessage(QString("line %1").arg(i), mkSystem);
+        ASSERT_EQ(view.LineCount(), c.Before);
+        view.ShowMessage(c.Line, mkSystem);
+        EXPECT_EQ(view.LineCount(), c.After);
+        EXPECT_EQ(view.LineText(0), "one");
+    }
+}
+
+TEST_F(RichEditTest, ALongBurstKeepsTheNewestLines)
+{
+    AddSystemLines(350);
+    ASSERT_EQ(FView.LineCount(), 299);
+    EXPECT_EQ(FView.LineText(0), "line 350");
+    EXPECT_EQ(FView.LineText(298), "line 52");
+}
+
+struct TFontCase
+{
+    TMessageKind Kind;
+    QString Family;
+    QColor Colour;
+    int Points;
+    bool Bold;
+    bool Italic;
+    bool Underline;
+    bool StrikeOut;
+};
+
+TEST_F(RichEditTest, EachKindInItsFontAndBasicInTheSendersFont)
+{
+    const TFontCase cases[] = {
+        {mkPrivate, "Arial", QColor(0, 255, 0), 11, false, true, false, false},
+        {mkRequest, "Courier New", QColor(0, 0, 255), 9, false, false, true, false},
+        {mkWhisper, "Times New Roman", QColor(128, 128, 128), 8, false, false, false, false},
+        {mkShout, "Arial", QColor(255, 0, 0), 14, true, false, false, false},
+        {mkThink, "MS Sans Serif", QColor(0, 255, 255), 10, false, true, false, true},
+        {mkSystem, "MS Sans Serif", QColor(255, 255, 0), 10, true, false, false, false},
+    };
+    for (const TFontCase& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        FView.ShowMessage("words", c.Kind);
+        const QTextCharFormat format = TextFormat(0);
+        EXPECT_EQ(format.fontFamilies().toStringList().value(0), c.Family);
+        EXPECT_EQ(format.foreground().color(), c.Colour);
+        EXPECT_EQ(format.fontPointSize(), c.Points);
+        EXPECT_EQ(format.fontWeight() == QFont::Bold, c.Bold);
+        EXPECT_EQ(format.fontItalic(), c.Italic);
+        EXPECT_EQ(format.fontUnderline(), c.Underline);
+        EXPECT_EQ(format.fontStrikeOut(), c.StrikeOut);
+    }
+
+    FView.ShowMessage("Arial|255|12|b" + kGS + "Ann: hello", mkBasic);
+    EXPECT_EQ(FView.LineText(0), "Ann: hello");
+    const QTextCharFormat basic = TextFormat(0);
+    EXPECT_EQ(basic.fontFamilies().toStringList().value(0), "Arial");
+    EXPECT_EQ(basic.foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(basic.fontPointSize(), 12);
+    EXPECT_EQ(basic.fontWeight(), QFont::Bold);
+}
+
+TEST_F(RichEditTest, TextFromOthersIsShownAsTypedNeverAsMarkup)
+{
+    const QString markup =
+        "<b>bold</b> <a href=\"file:///etc/passwd\">x</a> <img src=\"http://evil.example/p.png\">"
+        " &lt; <script>alert(1)</script>";
+    FView.ShowMessage("Arial|0|10|" + kGS + markup, mkBasic);
+    EXPECT_EQ(FView.LineText(0), markup);
+    EXPECT_EQ(Images(0).size(), 1);
+    // The one link is our detector's plain http one, never the file: of the markup.
+    EXPECT_EQ(Anchors(0), QList<QString>({"http://evil.example/p.png"}));
+    EXPECT_NE(TextFormat(0).fontWeight(), QFont::Bold);
+}
+
+TEST_F(RichEditTest, OnlyDetectedLinksOpenAndOnlyOnALeftClick)
+{
+    FView.show();
+    FView.ShowMessage("Ann: see www.example.com/a or file:///etc/passwd or javascript:alert(1)", mkSystem);
+    FView.ShowMessage("Arial|0|10|" + kGS + "Bob: go http://a.example/x now", mkBasic);
+    EXPECT_EQ(Anchors(0), QList<QString>({"http://a.example/x"}));
+    EXPECT_EQ(Anchors(1), QList<QString>({"www.example.com/a"}));
+    QSignalSpy clicks(&FView, &TMyRichEdit::URLClick);
+
+    QTest::mouseClick(FView.viewport(), Qt::RightButton, {}, PointOf("a.example"));
+    EXPECT_TRUE(FOpened.isEmpty());
+    QTest::mouseClick(FView.viewport(), Qt::LeftButton, {}, PointOf("Bob"));
+    EXPECT_TRUE(FOpened.isEmpty());
+    QTest::mouseClick(FView.viewport(), Qt::LeftButton, {}, PointOf("a.example"));
+    EXPECT_EQ(FOpened, QList<QUrl>({QUrl("http://a.example/x")}));
+    ASSERT_FALSE(clicks.isEmpty());
+    EXPECT_EQ(clicks.last().at(0).toString(), "http://a.example/x");
+    EXPECT_EQ(clicks.last().at(1).value<Qt::MouseButton>(), Qt::LeftButton);
+
+    // Even a link text that reached the click signal some other way is checked again.
+    FOpened.clear();
+    emit FView.URLClick("javascript:alert(1)", Qt::LeftButton);
+    emit FView.URLClick("file:///etc/passwd", Qt::LeftButton);
+    EXPECT_TRUE(FOpened.isEmpty());
+    emit FView.URLClick("www.example.com/a", Qt::LeftButton);
+    EXPECT_EQ(FOpened, QList<QUrl>({QUrl("http://www.example.com/a")}));
+}
+
+TEST_F(RichEditTest, SeveralLinksInOneLine)
+{
+    FView.ShowMessage("Arial|0|10|" + kGS + "a www.one.example b mailto:x@y.example", mkBasic);
+    EXPECT_EQ(Anchors(0), QList<QString>({"www.one.example", "mailto:x@y.example"}));
+}
+
+TEST_F(RichEditTest, TheUsersSelectionStaysOnItsText)
+{
+    AddSystemLines(3);
+    FView.ShowMessage("alpha beta gamma", mkSystem);
+    FView.ShowMessage("delta", mkSystem);
+    Select(1, "beta");
+    FView.ShowMessage("a new line", mkWhisper);
+    FView.ShowMessage("Arial|0|10|" + kGS + "two\nparagraphs", mkBasic);
+    EXPECT_EQ(FView.textCursor().selectedText(), "beta");
+
+    // Also while lines fall off the bottom.
+    AddSystemLines(400, 10);
+    Select(5, "line");
+    const QString before = FView.textCursor().block().text();
+    FView.ShowMessage("more", mkSystem);
+    EXPECT_EQ(FView.textCursor().selectedText(), "line");
+    EXPECT_EQ(FView.textCursor().block().text(), before);
+
+    // A selection inside the line that is trimmed away leaves a valid cursor, no crash.
+    Select(FView.LineCount() - 1, "line");
+    FView.ShowMessage("more", mkSystem);
+    EXPECT_LE(FView.textCursor().selectionEnd(), FView.document()->characterCount());
+}
+
+TEST_F(RichEditTest, WithoutASelectionNothingIsSelectedAfterwards)
+{
+    AddSystemLines(2);
+    FView.ShowMessage("three", mkSystem);
+    EXPECT_FALSE(FView.textCursor().hasSelection());
+    EXPECT_EQ(FView.textCursor().block().text().mid(1), "line 2");
+}
+
+TEST_F(RichEditTest, TheClipboardIsOnlyTouchedByTheCopyItem)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("mine");
+    AddSystemLines(5);
+    FView.ShowMessage("Arial|0|10|" + kGS + "Ann: hi", mkBasic);
+    EXPECT_EQ(clipboard->text(), "mine");
+
+    EXPECT_EQ(FView.miCopy()->text(), "Копировать");
+    FView.pmMainPopup();
+    EXPECT_FALSE(FView.miCopy()->isEnabled());
+    Select(0, "Ann");
+    FView.pmMainPopup();
+    ASSERT_TRUE(FView.miCopy()->isEnabled());
+    FView.miCopy()->trigger();
+    EXPECT_EQ(clipboard->text(), "Ann");
+}
+
+TEST_F(RichEditTest, ABrokenFontStringKeepsTheLineButSkipsPictureAndSelection)
+{
+    AddSystemLines(2);
+    Select(0, "line");
+    FOptions.SetValue("Font|Shout", "Arial|red|14|b");
+    EXPECT_THROW(FView.ShowMessage("loud", mkShout), TSettingsError);
+    ASSERT_EQ(FView.LineCount(), 3);
+    EXPECT_EQ(FView.LineText(0), "loud");
+    EXPECT_TRUE(Images(0).isEmpty());
+    QTextCursor cursor(FView.document()->findBlockByNumber(0));
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(cursor.charFormat().fontFamilies().toStringList().value(0), "Arial"); // the face came first
+    EXPECT_TRUE(FView.updatesEnabled());
+
+    FView.ShowMessage("Arial|0|10|" + kGS + "fine", mkBasic);
+    EXPECT_EQ(FView.LineText(0), "fine");
+    EXPECT_EQ(Images(0).size(), 1);
+}
+
+TEST_F(RichEditTest, BrokenFontStringsCannotGrowTheViewPastItsLimit)
+{
+    AddSystemLines(299);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_THROW(FView.ShowMessage("Arial|x|10|" + kGS + "bad", mkBasic), TSettingsError);
+    EXPECT_LE(FView.LineCount(), 300);
+}
+
+TEST_F(RichEditTest, ANewLineDoesNotScrollAReaderAway)
+{
+    FView.show();
+    AddSystemLines(200);
+    QScrollBar* bar = FView.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    bar->setValue(bar->maximum() / 2);
+    const int reading = bar->value();
+    FView.ShowMessage("new", mkSystem);
+    EXPECT_EQ(bar->value(), reading);
+}
+
+} // namespace
