@@ -246,8 +246,7 @@ TEST_F(AvatarDialogTest, RowsSortByCaptionAndKeepTheirOwnPictures)
         EXPECT_LE(dialog.lvAvatars->item(row - 1)->text().compare(dialog.lvAvatars->item(row)->text(),
                                                                   Qt::CaseInsensitive),
                   0);
-    const QImage antPicture =
-        Host.AvatarImage(static_cast<int>(Host.Avatars.indexOf(QStringLiteral("ant"))));
+    const QImage antPicture = Host.AvatarImage(static_cast<int>(Host.Avatars.indexOf(QStringLiteral("ant"))));
     EXPECT_EQ(dialog.lvAvatars->item(0)->icon().pixmap(38, 38).toImage().pixelColor(5, 5),
               antPicture.pixelColor(5, 5));
 }

@@ -1,0 +1,388 @@
+#include "EventValue.h"
+#include "FakeOptionsHost.h"
+#include "ModalDriver.h"
+#include "Printers.h"
+#include "TClickablePicture.h"
+#include "TOptionsOpener.h"
+#include "TSizeEdit.h"
+#include "TfrmSelectFont.h"
+#include "TpnlOptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kEnterValue = QStringLiteral("0*arg|0|1*OK|0*ring.wav|0");
+
+class PanelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Host.Window.show();
+        TOptions& options = Host.Settings;
+        options.SetValue(QStringLiteral("Chat|NickName"), QStringLiteral("anna"));
+        options.SetValue(QStringLiteral("Chat|Avatar"), QStringLiteral("cat"));
+        options.SetValue(QStringLiteral("Chat|Language"), QStringLiteral("English"));
+        options.SetValue(QStringLiteral("Skins|Skin"), QStringLiteral("blue.qsk"));
+        options.SetValue(QStringLiteral("Font|Basic"), QStringLiteral("Arial|255|10|b"));
+        options.SetValue(QStringLiteral("Events|Enter"), kEnterValue);
+        Host.Avatars = {QStringLiteral("cat"), QStringLiteral("dog")};
+        Host.Skins = {{QStringLiteral("Blue"), QStringLiteral("blue.qsk"), {}},
+                      {QStringLiteral("Green"), QStringLiteral("green.qsk"), {}},
+                      {QStringLiteral("Default"), QStringLiteral("default.qsk"), {}}};
+    }
+
+    TpnlOptions* Open()
+    {
+        Opener.OnOptionsClick();
+        return Opener.OptionsPanel();
+    }
+
+    void Close()
+    {
+        Opener.OnOptionsClick();
+        ASSERT_EQ(Opener.OptionsPanel(), nullptr);
+    }
+
+    void ClickTopic(TpnlOptions* panel, int row)
+    {
+        QListWidget* list = panel->lbTopicList;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    }
+
+    void ChooseSkin(TpnlOptions* panel, int row)
+    {
+        panel->lbSkinList->setCurrentRow(row);
+        QTest::mouseClick(panel->btnSetSkin, Qt::LeftButton);
+    }
+
+    QString Value(const char* key) const { return Host.Settings.GetValue(QString::fromLatin1(key)); }
+
+    QTemporaryDir Dir;
+    FakeOptionsHost Host{Dir.path()};
+    TOptionsOpener Opener{Host};
+};
+
+TEST_F(PanelTest, SetupLaysThePanelOverTheChatArea)
+{
+    TpnlOptions* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry(), QRect(8, 16, 420, 300));
+    EXPECT_EQ(panel->lbTopicList->geometry(), QRect(0, 8, 129, 284));
+    EXPECT_EQ(panel->pcOptions->geometry(), QRect(129, 8, 420 - 137, 284));
+    EXPECT_EQ(panel->lbTopicList->count(), 8);
+    EXPECT_EQ(panel->lbTopicList->item(7)->text(), QStringLiteral("<optlst_about>"));
+    EXPECT_EQ(panel->lbTopicList->visualItemRect(panel->lbTopicList->item(1)).height(), 14);
+    EXPECT_EQ(Host.Calls, (QStringList{QStringLiteral("DisableButton"), QStringLiteral("EnableButton")}));
+}
+
+TEST_F(PanelTest, ReopeningShowsTheTopicOfTheLastClose)
+{
+    TpnlOptions* panel = Open();
+    EXPECT_EQ(panel->pcOptions->currentIndex(), 0);
+    ClickTopic(panel, 3);
+    EXPECT_EQ(panel->pcOptions->currentIndex(), 3);
+    Close();
+
+    panel = Open();
+    EXPECT_EQ(panel->SelectedTopic(), 3);
+    EXPECT_EQ(panel->pcOptions->currentIndex(), 3);
+}
+
+TEST_F(PanelTest, TopicClicksDuringAPageSlideChangeNothing)
+{
+    TpnlOptions* panel = Open();
+    int clicksDuringSlide = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (panel->Busy()) {
+            ClickTopic(panel, 5 + clicksDuringSlide % 2);
+            ++clicksDuringSlide;
+        }
+    });
+    clicker.start(30);
+    ClickTopic(panel, 2);
+    clicker.stop();
+
+    EXPECT_GT(clicksDuringSlide, 0);
+    EXPECT_FALSE(panel->Busy());
+    EXPECT_EQ(panel->pcOptions->currentIndex(), 2);
+    EXPECT_EQ(panel->SelectedTopic(), 2);
+    EXPECT_EQ(panel->pcOptions->x(), 129);
+}
+
+TEST_F(PanelTest, IdentityIsAnnouncedOnlyWhenNickOrAvatarDiffer)
+{
+    const struct
+    {
+        const char* name;
+        const char* typed;
+        int backspaces;
+        bool announced;
+    } cases[] = {
+        {"typed and restored", "xy", 2, false}, {"changed", "x", 0, true}, {"untouched", "", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host.Settings.SetValue(QStringLiteral("Chat|NickName"), QStringLiteral("anna"));
+        TpnlOptions* panel = Open();
+        QTest::keyClicks(panel->eNick, QString::fromLatin1(c.typed));
+        for (int i = 0; i < c.backspaces; ++i)
+            QTest::keyClick(panel->eNick, Qt::Key_Backspace);
+        EXPECT_EQ(panel->IdentityChanged(), c.announced);
+        Host.Calls.clear();
+        Close();
+        EXPECT_EQ(Host.Calls.contains(QStringLiteral("SendUserInfo annax cat")), c.announced);
+        EXPECT_EQ(Host.Calls.filter(QStringLiteral("SendUserInfo")).size(), c.announced ? 1 : 0);
+    }
+}
+
+TEST_F(PanelTest, AvatarChosenAndChosenBackLeavesTheIdentityUnchanged)
+{
+    TpnlOptions* panel = Open();
+    const auto choose = [panel](const QString& name) {
+        WhenModalShown<QDialog>([name](QDialog* dialog) {
+            auto* list = dialog->findChild<QListWidget*>();
+            list->setCurrentItem(list->findItems(name, Qt::MatchExactly).first());
+            dialog->accept();
+        });
+        QTest::mouseClick(panel->imgAvatar, Qt::LeftButton);
+    };
+    choose(QStringLiteral("dog"));
+    EXPECT_EQ(Value("Chat|Avatar"), QStringLiteral("dog"));
+    EXPECT_TRUE(panel->IdentityChanged());
+    choose(QStringLiteral("cat"));
+    EXPECT_FALSE(panel->IdentityChanged());
+}
+
+TEST_F(PanelTest, ClosingWithoutChangesWritesTheFileAndReloadsTheLanguage)
+{
+    Open();
+    Host.Calls.clear();
+    Close();
+
+    EXPECT_TRUE(QFile::exists(Host.Settings.FileName()));
+    EXPECT_EQ(Host.Calls,
+              (QStringList{QStringLiteral("DisableButton"), QStringLiteral("LoadLanguage English.lng"),
+                           QStringLiteral("SetLanguage"), QStringLiteral("EnableButton")}));
+}
+
+TEST_F(PanelTest, LanguageRowIsStoredAtOnceButAppliedAtClose)
+{
+    QDir(Dir.path()).mkdir(QStringLiteral("Language"));
+    for (const char* name : {"English.lng", "Russian.lng", "notes.txt"}) {
+        QFile file(Dir.path() + QStringLiteral("/Language/") + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"russian", "Russian"}, {"Klingon", "English"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Host.Settings.SetValue(QStringLiteral("Chat|Language"), QString::fromLatin1(c.stored));
+        TpnlOptions* panel = Open();
+        EXPECT_EQ(panel->cblLanguage->count(), 2);
+        EXPECT_EQ(panel->cblLanguage->currentText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(Value("Chat|Language"), QString::fromLatin1(c.stored));
+        Close();
+    }
+    TpnlOptions* panel = Open();
+    panel->cblLanguage->setCurrentIndex(1);
+    EXPECT_EQ(Value("Chat|Language"), QStringLiteral("Russian"));
+    EXPECT_FALSE(Host.Calls.contains(QStringLiteral("LoadLanguage Russian.lng")));
+    Close();
+    EXPECT_TRUE(Host.Calls.contains(QStringLiteral("LoadLanguage Russian.lng")));
+}
+
+TEST_F(PanelTest, ChosenSkinIsAppliedAtCloseWithTheFallback)
+{
+    const QString fallback =
+        QStringLiteral("Ошибка загрузки шкуры green.qsk.\r\nПопытка загрузить кожу по умолчанию.");
+    const struct
+    {
+        const char* name;
+        std::set<QString> failing;
+        QStringList messages;
+        const char* skinAfter;
+        bool terminated;
+    } cases[] = {
+        {"loads", {}, {}, "green.qsk", false},
+        {"falls back", {QStringLiteral("green.qsk")}, {fallback}, "default.qsk", false},
+        {"nothing loads",
+         {QStringLiteral("green.qsk"), QStringLiteral("default.qsk")},
+         {fallback, QStringLiteral("Ошибка загрузки шкуры green.qsk.")},
+         "green.qsk",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host.Settings.SetValue(QStringLiteral("Skins|Skin"), QStringLiteral("blue.qsk"));
+        Host.FailingSkins = c.failing;
+        Host.Messages.clear();
+        TpnlOptions* panel = Open();
+        ChooseSkin(panel, 1);
+        ASSERT_TRUE(panel->NewSkin());
+        EXPECT_EQ(panel->l14->text(), QStringLiteral("Green"));
+        Host.Calls.clear();
+        Opener.OnOptionsClick();
+
+        EXPECT_EQ(Host.Messages, c.messages);
+        EXPECT_EQ(Value("Skins|Skin"), QString::fromLatin1(c.skinAfter));
+        EXPECT_EQ(Host.Calls.contains(QStringLiteral("Terminate")), c.terminated);
+        EXPECT_EQ(Host.Calls.contains(QStringLiteral("RestoreButtonStates")), !c.terminated);
+        EXPECT_EQ(Host.Calls.contains(QStringLiteral("SetLanguage")), !c.terminated);
+        EXPECT_EQ(Host.Calls.mid(0, 4),
+                  (QStringList{QStringLiteral("DisableButton"), QStringLiteral("SaveButtonStates"),
+                               QStringLiteral("ShowSkinWaitWindow"), QStringLiteral("UnLoadRegions")}));
+        Opener.DestroyPanel();
+    }
+}
+
+TEST_F(PanelTest, FailingDefaultSkinEndsTheProgramWithTheOneLineMessage)
+{
+    Host.Settings.SetValue(QStringLiteral("Skins|Skin"), QStringLiteral("blue.qsk"));
+    Host.Skins[2].PackageFile = QStringLiteral("Default.QSK");
+    Host.FailingSkins = {QStringLiteral("Default.QSK")};
+    TpnlOptions* panel = Open();
+    ChooseSkin(panel, 2);
+    Opener.OnOptionsClick();
+
+    EXPECT_EQ(Host.Messages, QStringList{QStringLiteral("Ошибка загрузки шкуры Default.QSK.")});
+    EXPECT_EQ(Host.Calls.filter(QStringLiteral("LoadSkin")),
+              QStringList{QStringLiteral("LoadSkin Default.QSK")});
+    EXPECT_TRUE(Host.Calls.contains(QStringLiteral("Terminate")));
+    Opener.DestroyPanel();
+}
+
+TEST_F(PanelTest, ChoosingTheSkinInUseAgainChangesNothingAtClose)
+{
+    TpnlOptions* panel = Open();
+    EXPECT_EQ(panel->lbSkinList->currentRow(), 0);
+    EXPECT_EQ(panel->l14->text(), QStringLiteral("Blue"));
+    panel->lbSkinList->setCurrentRow(1);
+    EXPECT_EQ(panel->l14->text(), QStringLiteral("Blue")) << "a row click only changes the preview";
+    EXPECT_FALSE(panel->NewSkin());
+    ChooseSkin(panel, 1);
+    ChooseSkin(panel, 0);
+    EXPECT_FALSE(panel->NewSkin());
+    Close();
+    EXPECT_TRUE(Host.Calls.filter(QStringLiteral("LoadSkin")).isEmpty());
+}
+
+TEST_F(PanelTest, EventFlagsSurviveRowSwitchesAndReachTheStoreOnlyAtClose)
+{
+    TpnlOptions* panel = Open();
+    ClickTopic(panel, 2);
+    EXPECT_FALSE(panel->cbBlinkNCS->isChecked());
+    EXPECT_TRUE(panel->cbPCSpeaker->isChecked());
+    QTest::mouseClick(panel->cbTopWindow, Qt::LeftButton);
+    QTest::mouseClick(panel->cbPCSpeaker, Qt::LeftButton);
+    panel->lbEventList->setCurrentRow(3);
+    EXPECT_FALSE(panel->cbTopWindow->isChecked());
+    QTest::mouseClick(panel->cbDiskA, Qt::LeftButton);
+    panel->lbEventList->setCurrentRow(0);
+    EXPECT_TRUE(panel->cbTopWindow->isChecked());
+    EXPECT_FALSE(panel->cbPCSpeaker->isChecked());
+    EXPECT_EQ(Value("Events|Enter"), kEnterValue);
+    Close();
+
+    EXPECT_EQ(Value("Events|Enter"), QStringLiteral("0*arg|0|0*OK|0*ring.wav|1"));
+    EXPECT_EQ(Value("Events|Message"), QStringLiteral("0*|1|0*|0*|0"));
+    EXPECT_EQ(Value("Events|Link"), QString()) << "a row never shown is stored as it was";
+    QFile file(Host.Settings.FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("0*arg|0|0*OK|0*ring.wav|1"));
+}
+
+TEST(EventValueTest, FlagsAreReadAndWrittenWithTheArgumentsCarried)
+{
+    const struct
+    {
+        const char* value;
+        bool readable;
+        TEventFlags flags;
+        const char* written; // all flags turned on
+    } cases[] = {
+        {"0*|0|1*Call|0*|1", true, {false, false, true, false, true}, "1*|1|1*Call|1*|1"},
+        {"1*a*b|256|2*OK|3*c:\\x.wav|0", true, {true, false, true, true, false}, "1*a|1|1*OK|1*c:\\x.wav|1"},
+        {"", false, {}, "1*|1|1*|1*|1"},
+        {"1|1", false, {}, "1*|1|1*|1*|1"},
+        {"x*|0|0*m|0*|0", false, {}, "1*|1|1*m|1*|1"},
+        {"1*|0|0|0|0\x1f|junk", true, {true, false, false, false, false}, "1*|1|1*|1*|1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString value = QString::fromLatin1(c.value);
+        TEventFlags flags{true, true, true, true, true};
+        EXPECT_EQ(ReadEventFlags(value, flags), c.readable);
+        EXPECT_EQ(flags.Blink, c.flags.Blink);
+        EXPECT_EQ(flags.DiskA, c.flags.DiskA);
+        EXPECT_EQ(flags.PCSpeaker, c.flags.PCSpeaker);
+        EXPECT_EQ(flags.SoundBlaster, c.flags.SoundBlaster);
+        EXPECT_EQ(flags.TopWindow, c.flags.TopWindow);
+        EXPECT_EQ(WriteEventFlags(value, {true, true, true, true, true}), QString::fromLatin1(c.written));
+    }
+}
+
+TEST_F(PanelTest, FontDialogRoundTripStoresTheRowWhateverTheResult)
+{
+    TpnlOptions* panel = Open();
+    QLabel* sample = panel->FontSamples[0];
+    EXPECT_EQ(sample->text(), QStringLiteral("Arial,10"));
+    EXPECT_TRUE(sample->font().bold());
+    EXPECT_EQ(sample->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    Host.Settings.SetValue(QStringLiteral("Font|Basic"), QString());
+    WhenModalShown<TfrmSelectFont>([](TfrmSelectFont* dialog) { dialog->btnCancel->click(); });
+    QTest::mouseClick(panel->FontButtons[0], Qt::LeftButton);
+    EXPECT_EQ(Value("Font|Basic"), QStringLiteral("Arial|255|10|b"));
+
+    WhenModalShown<TfrmSelectFont>([](TfrmSelectFont* dialog) {
+        dialog->lbFonts->setCurrentRow(3);
+        dialog->seSize->setValue(12);
+        dialog->sbBold->click();
+        dialog->btnOK->click();
+    });
+    QTest::mouseClick(panel->FontButtons[0], Qt::LeftButton);
+    EXPECT_EQ(sample->text(), QStringLiteral("Times New Roman,12"));
+    EXPECT_EQ(Value("Font|Basic"), QStringLiteral("Times New Roman|255|12|"));
+}
+
+TEST_F(PanelTest, EmptyOrMalformedValuesStillOpenThePanel)
+{
+    for (const char* key : {"Font|Whisper", "Events|Exit", "Chat|SearchServer", "Skins|Skin", "Chat|Avatar"})
+        Host.Settings.SetValue(QString::fromLatin1(key), QString());
+    Host.Settings.SetValue(QStringLiteral("Font|Think"), QStringLiteral("Arial|red|ten|"));
+    Host.Settings.SetValue(QStringLiteral("Events|Request"), QStringLiteral("yes"));
+    TpnlOptions* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->FontSamples[1]->text(), QStringLiteral("Arial,10"));
+    EXPECT_EQ(panel->FontSamples[2]->text(), QStringLiteral("Arial,10"));
+    EXPECT_FALSE(panel->cbSearchServer->isChecked());
+    EXPECT_FALSE(panel->cbSearchServer->isEnabled());
+    EXPECT_EQ(panel->lbSkinList->currentRow(), -1);
+    EXPECT_TRUE(panel->l14->text().isEmpty());
+    EXPECT_TRUE(panel->imgAvatar->pixmap().isNull());
+    panel->lbEventList->setCurrentRow(2);
+    EXPECT_FALSE(panel->cbTopWindow->isChecked());
+    Close();
+    EXPECT_EQ(Value("Events|Request"), QStringLiteral("0*|0|0*|0*|0"));
+}
+
+} // namespace
