@@ -47,25 +47,30 @@ void TOptionsOpener::Open()
     FHost.SetOptionsButtonEnabled(true);
 }
 
+// The slide and the skin change let events run; when one of them ends the program (DestroyPanel),
+// the rest of the sequence is dropped.
 void TOptionsOpener::Close()
 {
+    TpnlOptions* panel = FOptionsPanel;
     FHost.SetOptionsButtonEnabled(false);
-    FOptionsPanel->SlideOut();
+    panel->SlideOut();
+    if (FOptionsPanel != panel)
+        return;
     try {
-        FOptionsPanel->SaveEvents();
+        panel->SaveEvents();
     } catch (const std::exception& error) {
         // The edits stay in the store and reach the file with the save at exit.
         FHost.ShowMessage(QString::fromStdString(error.what()));
     }
-    FLastOptionsTopic = FOptionsPanel->SelectedTopic();
+    FLastOptionsTopic = panel->SelectedTopic();
     TOptions& options = FHost.Options();
-    if (FOptionsPanel->IdentityChanged())
+    if (panel->IdentityChanged())
         FHost.SendUserInfo(options.GetValue(QStringLiteral("Chat|NickName")),
                            options.GetValue(QStringLiteral("Chat|Avatar")));
-    if (FOptionsPanel->NewSkin() && !ChangeSkin())
+    if (panel->NewSkin() && (!ChangeSkin() || FOptionsPanel != panel))
         return;
-    delete FOptionsPanel;
     FOptionsPanel = nullptr;
+    delete panel;
     FHost.LoadLanguage(options.GetValue(QStringLiteral("Chat|Language")) + QStringLiteral(".lng"));
     FHost.SetLanguage();
     FHost.SetOptionsButtonEnabled(true);

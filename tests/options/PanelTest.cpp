@@ -4,6 +4,7 @@
 #include "Printers.h"
 #include "TClickablePicture.h"
 #include "TOptionsOpener.h"
+#include "TScrollingCredits.h"
 #include "TSizeEdit.h"
 #include "TfrmSelectFont.h"
 #include "TpnlOptions.h"
@@ -308,6 +309,40 @@ TEST_F(PanelTest, EventFlagsSurviveRowSwitchesAndReachTheStoreOnlyAtClose)
     QFile file(Host.Settings.FileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("0*arg|0|0*OK|0*ring.wav|1"));
+}
+
+TEST_F(PanelTest, ProgramEndingDuringTheSlideOutDropsTheRestOfTheClose)
+{
+    Open();
+    QTimer::singleShot(100, [this] { Opener.DestroyPanel(); });
+    Host.Calls.clear();
+    Opener.OnOptionsClick();
+
+    EXPECT_EQ(Opener.OptionsPanel(), nullptr);
+    EXPECT_EQ(Host.Calls, QStringList{QStringLiteral("DisableButton")});
+    EXPECT_FALSE(QFile::exists(Host.Settings.FileName()));
+}
+
+TEST_F(PanelTest, CreditsScrollAndStartAgainAfterTheLastLine)
+{
+    TpnlOptions* panel = Open();
+    TScrollingCredits* credits = panel->spAbout;
+    ASSERT_EQ(credits->Lines().size(), 19);
+    EXPECT_EQ(credits->Lines()[0], QStringLiteral("Quillo 2000 beta 3 (05.04.2000)"));
+    EXPECT_EQ(credits->Lines()[6], QStringLiteral("Beta testers:"));
+    EXPECT_EQ(credits->Lines()[14], QStringLiteral("Special thanks to:"));
+    EXPECT_EQ(credits->geometry(), QRect(8, 8, 400, 210));
+    EXPECT_TRUE(credits->Active());
+
+    int steps = 0;
+    credits->Step();
+    while (credits->Offset() != 0 && steps < 10000) {
+        credits->Step();
+        ++steps;
+    }
+    EXPECT_GT(steps, 210) << "the whole text scrolls past before it starts again";
+    EXPECT_LT(steps, 10000);
+    EXPECT_TRUE(credits->Active());
 }
 
 TEST(EventValueTest, FlagsAreReadAndWrittenWithTheArgumentsCarried)
