@@ -4,10 +4,10 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <vector>
 
-class QWidget;
 class TOptions;
 
 // The skin values of the main window that the options panel is laid out and painted with.
@@ -63,6 +63,9 @@ public:
     virtual QString SkinDisplayName(const QString& packageFile) const = 0;
 
     virtual TSkinLook SkinLook() const = 0;
+    // Gives a control its pointer role (arrow, I-beam or hand); a main window with skin cursors
+    // routes the control through its cursor table instead.
+    virtual void UseCursor(QWidget* widget, Qt::CursorShape shape) { widget->setCursor(shape); }
     virtual void SetOptionsButtonEnabled(bool enabled) = 0;
 
     // Announces the own nick and avatar to the server; sends nothing while disconnected.

@@ -48,7 +48,7 @@ TpnlOptions::TpnlOptions(TOptionsHost& host)
     FOldNick = Value("Chat|NickName");
     FOldAvatar = Value("Chat|Avatar");
     setAutoFillBackground(true);
-    setCursor(Qt::ArrowCursor);
+    FHost.UseCursor(this, Qt::ArrowCursor);
 
     lbTopicList->move(0, kMargin);
     lbTopicList->setFixedWidth(kListWidth);
@@ -56,13 +56,13 @@ TpnlOptions::TpnlOptions(TOptionsHost& host)
     lbTopicList->setItemDelegate(FTopicDelegate);
     lbTopicList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbTopicList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lbTopicList->setCursor(Qt::PointingHandCursor);
+    FHost.UseCursor(lbTopicList, Qt::PointingHandCursor);
 
     pcOptions->move(kListWidth, kMargin);
-    pcOptions->setCursor(Qt::ArrowCursor);
+    FHost.UseCursor(pcOptions, Qt::ArrowCursor);
     for (int i = 0; i < kTopicCount; ++i) {
         auto* page = new QWidget(pcOptions);
-        page->setCursor(Qt::ArrowCursor);
+        FHost.UseCursor(page, Qt::ArrowCursor);
         pcOptions->addWidget(page);
     }
 
@@ -111,7 +111,7 @@ QPushButton* TpnlOptions::AddButton(QWidget* page, const QString& caption, int l
 {
     auto* button = new QPushButton(caption, page);
     button->setGeometry(left, top, width, 24);
-    button->setCursor(Qt::PointingHandCursor);
+    FHost.UseCursor(button, Qt::PointingHandCursor);
     return button;
 }
 

@@ -30,26 +30,26 @@ void TpnlOptions::BuildChatPage()
     l1 = AddLabel(page, "optcht_address", kLabelLeft, 12);
     eAddress = new QLineEdit(Value("Chat|AddressServer"), page);
     eAddress->setGeometry(kFieldLeft, 8, kFieldWidth, 22);
-    eAddress->setCursor(Qt::IBeamCursor);
+    FHost.UseCursor(eAddress, Qt::IBeamCursor);
     connect(eAddress, &QLineEdit::textChanged, this, &TpnlOptions::eAddressChange);
 
     l2 = AddLabel(page, "optcht_nick", kLabelLeft, 40);
     eNick = new QLineEdit(Value("Chat|NickName"), page);
     eNick->setGeometry(kFieldLeft, 36, kFieldWidth, 22);
-    eNick->setCursor(Qt::IBeamCursor);
+    FHost.UseCursor(eNick, Qt::IBeamCursor);
     connect(eNick, &QLineEdit::textChanged, this, &TpnlOptions::eNickChange);
 
     l3 = AddLabel(page, "optcht_avatar", kLabelLeft, 68);
     imgAvatar = new TClickablePicture(page);
     imgAvatar->setGeometry(kFieldLeft, 64, kAvatarSize, kAvatarSize);
-    imgAvatar->setCursor(Qt::PointingHandCursor);
+    FHost.UseCursor(imgAvatar, Qt::PointingHandCursor);
     imgAvatar->setPixmap(QPixmap::fromImage(FHost.GetAvatarPicture(Value("Chat|Avatar"))));
     connect(imgAvatar, &TClickablePicture::Clicked, this, &TpnlOptions::imgAvatarClick);
 
     cbSearchServer = new QCheckBox(Text("optcht_searchserver"), page);
     cbSearchServer->move(kLabelLeft, 110);
     cbSearchServer->adjustSize();
-    cbSearchServer->setCursor(Qt::PointingHandCursor);
+    FHost.UseCursor(cbSearchServer, Qt::PointingHandCursor);
     cbSearchServer->setChecked(Value("Chat|SearchServer").startsWith(u'1'));
     connect(cbSearchServer, &QCheckBox::clicked, this, &TpnlOptions::cbSearchServerClick);
     cbSearchServer->setEnabled(false);
@@ -59,7 +59,7 @@ void TpnlOptions::BuildChatPage()
     l4 = AddLabel(page, "optcht_language", kLabelLeft, 144);
     cblLanguage = new QComboBox(page);
     cblLanguage->setGeometry(kFieldLeft, 140, kFieldWidth, 22);
-    cblLanguage->setCursor(Qt::PointingHandCursor);
+    FHost.UseCursor(cblLanguage, Qt::PointingHandCursor);
     FillLanguageList();
     int row = cblLanguage->findText(Value("Chat|Language"), Qt::MatchFixedString);
     if (row < 0)

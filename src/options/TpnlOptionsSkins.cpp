@@ -41,7 +41,7 @@ void TpnlOptions::BuildSkinsPage()
     QWidget* page = Page(4);
     lbSkinList = new QListWidget(page);
     lbSkinList->setGeometry(8, 8, 150, 200);
-    lbSkinList->setCursor(Qt::PointingHandCursor);
+    FHost.UseCursor(lbSkinList, Qt::PointingHandCursor);
     FSkins = FHost.ListSkins();
     for (const TSkinChoice& skin : FSkins)
         lbSkinList->addItem(skin.DisplayName);
@@ -90,7 +90,7 @@ void TpnlOptions::BuildPluginsPage()
     lbPluginList = new QListWidget(page);
     lbPluginList->setGeometry(8, 8, 150, 200);
     lbPluginList->setEnabled(false);
-    lbPluginList->setCursor(Qt::PointingHandCursor);
+    FHost.UseCursor(lbPluginList, Qt::PointingHandCursor);
     btnPluginOption = AddButton(page, Text("optpgi_options"), 166, 8, 80);
     btnPluginOption->setEnabled(false);
 }
@@ -99,6 +99,7 @@ void TpnlOptions::BuildAboutPage()
 {
     spAbout = new TScrollingCredits(Page(7));
     spAbout->setGeometry(8, 8, 400, 210);
+    FHost.UseCursor(spAbout, Qt::ArrowCursor);
     spAbout->SetCycled(true);
     QStringList lines;
     for (const char* line : kCredits)

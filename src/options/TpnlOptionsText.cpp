@@ -111,7 +111,7 @@ void TpnlOptions::BuildEventsPage()
     QWidget* page = Page(2);
     lbEventList = new QListWidget(page);
     lbEventList->setGeometry(8, 8, 120, 6 * 20 + 4);
-    lbEventList->setCursor(Qt::PointingHandCursor);
+    FHost.UseCursor(lbEventList, Qt::PointingHandCursor);
     for (const TEventRow& row : kEventRowTable) {
         lbEventList->addItem(Text(row.CaptionKey));
         slEvents << Value(row.Key);
@@ -124,7 +124,7 @@ void TpnlOptions::BuildEventsPage()
         auto* box = new QCheckBox(Text(key), page);
         box->move(136, 8 + index * kRowStep);
         box->adjustSize();
-        box->setCursor(Qt::PointingHandCursor);
+        FHost.UseCursor(box, Qt::PointingHandCursor);
         return box;
     };
     cbBlinkNCS = addBox("optevt_blink", 0);
@@ -182,12 +182,12 @@ void TpnlOptions::BuildMessagesPage()
     QWidget* page = Page(3);
     eEnterMsg = new QLineEdit(Value("Messages|EnterMsg"), page);
     eEnterMsg->setGeometry(120, 8, 200, 22);
-    eEnterMsg->setCursor(Qt::IBeamCursor);
+    FHost.UseCursor(eEnterMsg, Qt::IBeamCursor);
     connect(eEnterMsg, &QLineEdit::textChanged, this,
             [this](const QString& text) { Store("Messages|EnterMsg", text); });
     eExitMsg = new QLineEdit(Value("Messages|ExitMsg"), page);
     eExitMsg->setGeometry(120, 36, 200, 22);
-    eExitMsg->setCursor(Qt::IBeamCursor);
+    FHost.UseCursor(eExitMsg, Qt::IBeamCursor);
     connect(eExitMsg, &QLineEdit::textChanged, this,
             [this](const QString& text) { Store("Messages|ExitMsg", text); });
     l5 = AddLabel(page, "optmsg_enter", 8, 12);
