@@ -45,6 +45,8 @@ TfrmSelectFont::TfrmSelectFont(const TOptionsHost& host, QWidget* owner)
     BuildLayout();
 
     connect(lbFonts, &QListWidget::currentRowChanged, this, &TfrmSelectFont::lbFontsClick);
+    // A click on the row already shown (row 0 for a typeface not in the list) still applies it.
+    connect(lbFonts, &QListWidget::itemClicked, this, &TfrmSelectFont::lbFontsClick);
     connect(seSize, &QSpinBox::valueChanged, this, &TfrmSelectFont::seSizeChange);
     connect(pnlColor, &TColorSwatch::Clicked, this, &TfrmSelectFont::pnlColorClick);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -40,7 +40,7 @@ void TpnlOptions::BuildSkinsPage()
 {
     QWidget* page = Page(4);
     lbSkinList = new QListWidget(page);
-    lbSkinList->setGeometry(8, 8, 150, 200);
+    lbSkinList->setGeometry(8, 8, 110, 200);
     FHost.UseCursor(lbSkinList, Qt::PointingHandCursor);
     FSkins = FHost.ListSkins();
     for (const TSkinChoice& skin : FSkins)
@@ -52,13 +52,13 @@ void TpnlOptions::BuildSkinsPage()
     lbSkinList->setCurrentRow(rows.isEmpty() ? -1 : lbSkinList->row(rows.first()));
     connect(lbSkinList, &QListWidget::currentRowChanged, this, &TpnlOptions::lbSkinListClick);
 
-    btnSetSkin = AddButton(page, Text("optskn_set"), 166, 8, 80);
+    btnSetSkin = AddButton(page, Text("optskn_set"), 126, 8, 80);
     connect(btnSetSkin, &QPushButton::clicked, this, &TpnlOptions::btnSetSkinClick);
     imgSkin = new QLabel(page);
-    imgSkin->setGeometry(166, 40, kPreviewSize, kPreviewSize);
+    imgSkin->setGeometry(126, 40, kPreviewSize, kPreviewSize);
     imgSkin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l14 = new QLabel(page);
-    l14->setGeometry(254, 12, 160, 16);
+    l14->setGeometry(214, 12, 160, 16);
     l14->setText(lbSkinList->currentItem() ? lbSkinList->currentItem()->text() : QString());
     lbSkinListClick();
 }
@@ -88,10 +88,10 @@ void TpnlOptions::BuildPluginsPage()
 {
     QWidget* page = Page(5);
     lbPluginList = new QListWidget(page);
-    lbPluginList->setGeometry(8, 8, 150, 200);
+    lbPluginList->setGeometry(8, 8, 110, 200);
     lbPluginList->setEnabled(false);
     FHost.UseCursor(lbPluginList, Qt::PointingHandCursor);
-    btnPluginOption = AddButton(page, Text("optpgi_options"), 166, 8, 80);
+    btnPluginOption = AddButton(page, Text("optpgi_options"), 126, 8, 80);
     btnPluginOption->setEnabled(false);
 }
 

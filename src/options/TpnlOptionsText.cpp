@@ -110,7 +110,8 @@ void TpnlOptions::BuildEventsPage()
 {
     QWidget* page = Page(2);
     lbEventList = new QListWidget(page);
-    lbEventList->setGeometry(8, 8, 120, 6 * 20 + 4);
+    lbEventList->setGeometry(8, 8, 110, 6 * 20 + 4);
+    lbEventList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FHost.UseCursor(lbEventList, Qt::PointingHandCursor);
     for (const TEventRow& row : kEventRowTable) {
         lbEventList->addItem(Text(row.CaptionKey));
@@ -122,7 +123,7 @@ void TpnlOptions::BuildEventsPage()
 
     const auto addBox = [&](const char* key, int index) {
         auto* box = new QCheckBox(Text(key), page);
-        box->move(136, 8 + index * kRowStep);
+        box->move(124, 8 + index * kRowStep);
         box->adjustSize();
         FHost.UseCursor(box, Qt::PointingHandCursor);
         return box;
@@ -133,11 +134,15 @@ void TpnlOptions::BuildEventsPage()
     cbSoundBlaster = addBox("optevt_wave", 3);
     cbTopWindow = addBox("optevt_ontop", 4);
     // Shown for their place in the layout; none of them has an action.
-    btnEditBlink = AddButton(page, QStringLiteral("..."), 300, 8, 24);
-    btnTestPC = AddButton(page, QStringLiteral("!"), 272, 8 + 2 * kRowStep, 24);
-    btnBrowsePC = AddButton(page, QStringLiteral("..."), 300, 8 + 2 * kRowStep, 24);
-    btnTestSB = AddButton(page, QStringLiteral("!"), 272, 8 + 3 * kRowStep, 24);
-    btnBrowseSB = AddButton(page, QStringLiteral("..."), 300, 8 + 3 * kRowStep, 24);
+    const auto addSmall = [&](QCheckBox* box, const char* caption, int slot) {
+        return AddButton(page, QString::fromLatin1(caption), box->x() + box->width() + 4 + slot * 26,
+                         box->y(), 24);
+    };
+    btnEditBlink = addSmall(cbBlinkNCS, "...", 0);
+    btnTestPC = addSmall(cbPCSpeaker, "!", 0);
+    btnBrowsePC = addSmall(cbPCSpeaker, "...", 1);
+    btnTestSB = addSmall(cbSoundBlaster, "!", 0);
+    btnBrowseSB = addSmall(cbSoundBlaster, "...", 1);
     LoadEventRow(0);
 }
 
@@ -181,12 +186,12 @@ void TpnlOptions::BuildMessagesPage()
 {
     QWidget* page = Page(3);
     eEnterMsg = new QLineEdit(Value("Messages|EnterMsg"), page);
-    eEnterMsg->setGeometry(120, 8, 200, 22);
+    eEnterMsg->setGeometry(112, 8, 160, 22);
     FHost.UseCursor(eEnterMsg, Qt::IBeamCursor);
     connect(eEnterMsg, &QLineEdit::textChanged, this,
             [this](const QString& text) { Store("Messages|EnterMsg", text); });
     eExitMsg = new QLineEdit(Value("Messages|ExitMsg"), page);
-    eExitMsg->setGeometry(120, 36, 200, 22);
+    eExitMsg->setGeometry(112, 36, 160, 22);
     FHost.UseCursor(eExitMsg, Qt::IBeamCursor);
     connect(eExitMsg, &QLineEdit::textChanged, this,
             [this](const QString& text) { Store("Messages|ExitMsg", text); });
