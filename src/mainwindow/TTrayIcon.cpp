@@ -64,4 +64,5 @@ void TTrayIcon::SetFrame(int index)
         return;
     FFrame = index;
     tiTrayIcon.setIcon(FIcons[static_cast<std::size_t>(index)]);
+    emit FrameShown(index);
 }

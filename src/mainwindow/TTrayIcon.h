@@ -34,6 +34,7 @@ public:
 signals:
     void Clicked();
     void ExitChosen();
+    void FrameShown(int index);
 
 private:
     void tmAnimateConnTimer();

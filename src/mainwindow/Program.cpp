@@ -1,0 +1,50 @@
+#include "Program.h"
+
+#include "FontSubstitutions.h"
+#include "TfrmMain.h"
+#include "TfrmSplash.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+// Shaped frameless windows, placement and the key grab need X; on Wayland the program runs on XWayland.
+void PreferXcbOnWayland()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+} // namespace
+
+int RunProgram(int& argc, char** argv, const QString& programDir,
+               const std::function<void(TfrmMain&)>& started)
+{
+    PreferXcbOnWayland();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillo 2000"));
+    // The main window starts hidden and hides again to the tray: no window closing ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutions();
+
+    auto splash = std::make_unique<TfrmSplash>();
+    splash->SetRegion();
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    TfrmMain main(programDir.isEmpty() ? QApplication::applicationDirPath() : programDir, splash.get());
+    if (main.IsTerminated())
+        return 1;
+    main.ShowControls();
+    splash.reset();
+    // Without a tray the window could not be reached at all; the icon still docks if a tray appears.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        main.ShowMainForm();
+    if (started)
+        QTimer::singleShot(0, &main, [&main, &started] { started(main); });
+    return QApplication::exec();
+}

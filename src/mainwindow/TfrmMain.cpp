@@ -1,0 +1,366 @@
+#include "TfrmMain.h"
+
+#include "Artwork.h"
+#include "ButtonColumns.h"
+#include "TAvatars.h"
+#include "TCenterPanel.h"
+#include "TClientChat.h"
+#include "THotKeyX11.h"
+#include "TLanguage.h"
+#include "TMessageEdit.h"
+#include "TMyRichEdit.h"
+#include "TNotifier.h"
+#include "TOptions.h"
+#include "TOptionsOpener.h"
+#include "TQtSoundOutput.h"
+#include "TRequestGate.h"
+#include "TSettingsError.h"
+#include "TSleepCurtain.h"
+#include "TSplitterBar.h"
+#include "TTrayIcon.h"
+#include "TUserDelegate.h"
+#include "TUserListView.h"
+#include "TWallPanel.h"
+#include "TfrmSplash.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+constexpr int kHotKeyValue = 16451; // Ctrl+C in the shortcut form
+constexpr int kDefaultUserListWidth = 150;
+
+void Fill(QWidget* panel, QWidget* child)
+{
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+}
+} // namespace
+
+TfrmMain::TfrmMain(const QString& programDir, TfrmSplash* splash, TSoundOutput* sound, TMessageSink messages)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), TSkinTarget(programDir), FSound(sound),
+      FMessageSink(std::move(messages))
+{
+    setWindowTitle(QStringLiteral("Quillo2000"));
+    setWindowIcon(Artwork::TrayIcon(0));
+    QFont form(QStringLiteral("MS Sans Serif"));
+    form.setPixelSize(11);
+    setFont(form);
+    resize(588, 422);
+    if (!FMessageSink)
+        FMessageSink = [this](const QString& text) {
+            QMessageBox::information(this, QStringLiteral("Quillo 2000"), text);
+        };
+    FormCreate(splash);
+}
+
+TfrmMain::~TfrmMain()
+{
+    Terminate();
+    FOptionsOpener.reset();
+    FClientChat.reset();
+}
+
+void TfrmMain::FormCreate(TfrmSplash* splash)
+{
+    FControlsShown = false;
+    FOptions = std::make_unique<TOptions>(ProgramDir() + QStringLiteral("/Quillo2000.ini"));
+    try {
+        FOptions->Load();
+    } catch (const std::exception& error) {
+        FMessageSink(QString::fromStdString(error.what()));
+    }
+    for (TImgButton*& button : SkinButtons)
+        button = new TImgButton(this);
+    CreateControls();
+    FPlaceStored = ApplyStoredPlace();
+    if (splash)
+        connect(&SkinProgress, &TSkinProgress::SkinTotalPercentDone, splash, &TfrmSplash::ShowProgress);
+    TSkinTarget::LoadFonts();
+    FCurrentSkin = FOptions->GetValue(QStringLiteral("Skins|Skin"));
+    const bool applied = ApplyStartSkin();
+    // Later skins, from the options panel, light nothing.
+    SkinProgress.disconnect();
+    if (!applied) {
+        Terminate();
+        return;
+    }
+    if (!FPlaceStored && screen())
+        move(screen()->availableGeometry().center() - rect().center());
+    FAvatars = std::make_unique<TAvatars>(ProgramDir() + QStringLiteral("/avatars"));
+    SetButtonColumn(ButtonColumns::kStart);
+    CreateViews();
+    FTray->Enable();
+    CreateChatClient();
+    WireApplication();
+}
+
+void TfrmMain::CreateControls()
+{
+    FCenter = new TCenterPanel(SplitterPicture, this);
+    FWall = new TWallPanel(WallPicture, this);
+    FWall->setGeometry(0, 0, 0, 0);
+    FMessageEdit = new TMessageEdit(this);
+    FCurtain = new TSleepCurtain(*FWall, this);
+    FTray = new TTrayIcon(this);
+    FRequestGate = new TRequestGate(6000, this);
+    FOptionsOpener = std::make_unique<TOptionsOpener>(*this);
+
+    connect(FMessageEdit, &TMessageEdit::EnterPressed, this,
+            [this] { Guarded([this] { OnMessageClick(); }); });
+    connect(FMessageEdit, &TMessageEdit::ShiftEnterReleased, this, &TfrmMain::lbUsersDblClick);
+    connect(FMessageEdit, &TMessageEdit::ShiftUpReleased, this, [this] { FUserList->SelectPrevious(); });
+    connect(FMessageEdit, &TMessageEdit::ShiftDownReleased, this, [this] { FUserList->SelectNext(); });
+    connect(FCurtain, &TSleepCurtain::Stepped, this, [this](int, bool lowering) {
+        if (!lowering) {
+            FUserList->repaint();
+            FCenter->sSplitter()->repaint();
+        }
+    });
+    connect(FCurtain, &TSleepCurtain::Finished, this, &TfrmMain::SleepFinished);
+    connect(FTray, &TTrayIcon::Clicked, this, &TfrmMain::ShowMainForm);
+    connect(FTray, &TTrayIcon::ExitChosen, this, &TfrmMain::Terminate);
+
+    Cursors.Use(this, crArrow);
+    Cursors.Use(FMessageEdit, crIBeam);
+    Cursors.Use(FCenter->sSplitter(), crHSplit);
+    for (TImgButton* button : SkinButtons) {
+        Cursors.Use(button, crHandPoint);
+        Hint.Attach(button);
+    }
+}
+
+void TfrmMain::CreateViews()
+{
+    FChatView = new TMyRichEdit(*FOptions, FCenter->pnlMain());
+    Fill(FCenter->pnlMain(), FChatView);
+    Cursors.Use(FChatView->viewport(), crArrow);
+    FLanguage = std::make_unique<TLanguage>(ProgramDir() + QStringLiteral("/Language"));
+    LoadLanguage(FOptions->GetValue(QStringLiteral("Chat|Language")) + QStringLiteral(".lng"));
+    TSkinTarget::SetLanguage();
+    FUserList = new TUserListView(*FLanguage, *FAvatars, FCenter->pnlRight());
+    Fill(FCenter->pnlRight(), FUserList);
+    FUserList->setEnabled(false);
+    Cursors.Use(FUserList->viewport(), crHandPoint);
+    ApplySkinColours();
+    connect(FUserList, &TUserListView::Entered, this, [this] { OnEvent("Events|Enter"); });
+    connect(FUserList, &TUserListView::NickChosen, this, &TfrmMain::AddressNick);
+    if (!FSound) {
+        FOwnSound = std::make_unique<TQtSoundOutput>(ProgramDir());
+        FSound = FOwnSound.get();
+    }
+    FNotifier = std::make_unique<TNotifier>(*FSound, [this] { ShowMainForm(); });
+}
+
+bool TfrmMain::ApplyStoredPlace()
+{
+    bool leftOk = false;
+    bool topOk = false;
+    bool widthOk = false;
+    const int left = FOptions->GetValue(QStringLiteral("Main|Left")).trimmed().toInt(&leftOk);
+    const int top = FOptions->GetValue(QStringLiteral("Main|Top")).trimmed().toInt(&topOk);
+    const int width = FOptions->GetValue(QStringLiteral("Main|Splitter")).trimmed().toInt(&widthOk);
+    FCenter->SetRightWidth(widthOk ? width : kDefaultUserListWidth);
+    if (leftOk && topOk)
+        move(left, top);
+    return leftOk && topOk;
+}
+
+bool TfrmMain::ApplyStartSkin()
+{
+    const QString first = FCurrentSkin;
+    try {
+        LoadSkin(first);
+        return true;
+    } catch (const std::exception&) {
+    }
+    if (first.toUpper() != QStringLiteral("DEFAULT.QSK")) {
+        ShowMessage(QStringLiteral("Ошибка загрузки шкуры ") + first +
+                    QStringLiteral(".\r\nПопытка загрузить кожу по умолчанию."));
+        try {
+            LoadSkin(QStringLiteral("default.qsk"));
+            FCurrentSkin = QStringLiteral("default.qsk");
+            FOptions->SetValue(QStringLiteral("Skins|Skin"), FCurrentSkin);
+            return true;
+        } catch (const std::exception&) {
+        }
+    }
+    ShowMessage(QStringLiteral("Ошибка загрузки шкуры ") + first + QStringLiteral("."));
+    return false;
+}
+
+void TfrmMain::CreateChatClient()
+{
+    FClientChat = std::make_unique<TClientChat>();
+    FClientChat->Options = FOptions.get();
+    TClientChat* chat = FClientChat.get();
+    connect(chat, &TClientChat::OnConnecting, this, [this] { FromChat([this] { OnChatConnecting(); }); });
+    connect(chat, &TClientChat::OnConnect, this,
+            [this](TClientChat*, const QString& address) { FromChat([&] { OnChatConnect(address); }); });
+    connect(chat, &TClientChat::OnDisconnect, this, [this] { FromChat([this] { OnChatDisconnect(); }); });
+    connect(chat, &TClientChat::OnMessage, this,
+            [this](TClientChat*, const QString& text, TMessageKind kind) {
+                FromChat([&] { OnChatMessage(text, kind); });
+            });
+    connect(chat, &TClientChat::OnRequest, this,
+            [this](TClientChat*, const QString& id) { FromChat([&] { OnChatRequest(id); }); });
+    connect(chat, &TClientChat::OnPrivate, this,
+            [this](TClientChat*, const QString& id, const QString& text) {
+                FromChat([&] { OnChatPrivate(id, text); });
+            });
+    connect(chat, &TClientChat::OnUserList, this,
+            [this](TClientChat*, TUsers* users) { FromChat([&] { OnChatUserList(users); }); });
+    connect(chat, &TClientChat::OnChangeUserInfo, this,
+            [this](TClientChat*, const QString& id, const QString& avatar, const QString& nick) {
+                FromChat([&] { OnChatChangeUserInfo(id, avatar, nick); });
+            });
+    connect(chat, &TClientChat::OnChangeUserStatus, this,
+            [this](TClientChat*, const QString& id, TUserStatus status) {
+                FromChat([&] { OnChatChangeUserStatus(id, status); });
+            });
+}
+
+void TfrmMain::WireApplication()
+{
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            OnAppActivate();
+        else if (state == Qt::ApplicationInactive)
+            OnAppDeactivate();
+    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain::Terminate);
+    FHotKey = std::make_unique<THotKeyX11>(kHotKeyValue);
+    connect(FHotKey.get(), &THotKeyX11::KeyDown, this, &TfrmMain::ShowMainForm);
+    CreateShortcuts();
+}
+
+void TfrmMain::Terminate()
+{
+    if (FTerminated)
+        return;
+    FTerminated = true;
+    if (FCurtain)
+        FCurtain->Abort();
+    ReleaseChatClient();
+    if (FOptionsOpener)
+        FOptionsOpener->DestroyPanel();
+    if (FCenter) {
+        FOptions->SetValue(QStringLiteral("Main|Splitter"), QString::number(FCenter->RightWidth()));
+        FOptions->SetValue(QStringLiteral("Main|Left"), QString::number(x()));
+        FOptions->SetValue(QStringLiteral("Main|Top"), QString::number(y()));
+    }
+    try {
+        FOptions->Save();
+    } catch (const std::exception& error) {
+        FMessageSink(QString::fromStdString(error.what()));
+    }
+    TSkinTarget::UnLoadFonts();
+    TSkinTarget::UnLoadRegions();
+    FHotKey.reset();
+    if (FTray)
+        FTray->Icon().hide();
+    hide();
+    QCoreApplication::quit();
+}
+
+void TfrmMain::ReleaseChatClient()
+{
+    if (!FClientChat)
+        return;
+    disconnect(FClientChat.get(), nullptr, this, nullptr);
+    // Inside one of its own events the client is still on the stack: close now, free at the end.
+    if (FChatDepth > 0)
+        FClientChat->Disconnect();
+    else
+        FClientChat.reset();
+}
+
+void TfrmMain::CommitData(QSessionManager&)
+{
+    Terminate();
+}
+
+void TfrmMain::ShowControls()
+{
+    if (FControlsShown)
+        return;
+    FControlsShown = true;
+}
+
+void TfrmMain::ShowMainForm()
+{
+    if (FTerminated)
+        return;
+    FHidePending = false;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (FMessageEdit->isEnabled())
+        FMessageEdit->setFocus();
+}
+
+void TfrmMain::HideMainForm()
+{
+    hide();
+}
+
+void TfrmMain::OnAppActivate()
+{
+    if (!FTerminated && FClientChat && !FCurtain->IsAsleep())
+        FClientChat->SendStatus(usNormal);
+}
+
+void TfrmMain::OnAppDeactivate()
+{
+    if (!FTerminated && FClientChat && !FCurtain->IsAsleep())
+        FClientChat->SendStatus(usGrayed);
+}
+
+void TfrmMain::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (!MainPicture.isNull())
+        p.drawImage(0, 0, MainPicture);
+}
+
+void TfrmMain::mousePressEvent(QMouseEvent* event)
+{
+    // A press a child ignored (a right click in the chat view) travels up here too; dragging then
+    // would kill the child's menu, so only presses on the window's own surface move it.
+    if (childAt(event->position().toPoint()) == nullptr && windowHandle())
+        windowHandle()->startSystemMove();
+    event->accept();
+}
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || FHidePending)
+        return;
+    // Hiding inside the state change confuses some window managers; do it on the next turn.
+    FHidePending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (FHidePending && isMinimized()) {
+            FHidePending = false;
+            HideMainForm();
+        }
+    });
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Terminate();
+}

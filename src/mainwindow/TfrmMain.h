@@ -1,0 +1,203 @@
+#pragma once
+
+#include "TOptionsHost.h"
+#include "TSkinTarget.h"
+#include "Types.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class QSessionManager;
+class TAvatars;
+class TCenterPanel;
+class TClientChat;
+class TfrmSplash;
+class THotKeyX11;
+class TLanguage;
+class TMessageEdit;
+class TMyRichEdit;
+class TNotifier;
+class TOptions;
+class TOptionsOpener;
+class TRequestGate;
+class TSleepCurtain;
+class TSoundOutput;
+class TTrayIcon;
+class TUserListView;
+class TUsers;
+class TWallPanel;
+
+// The hub of the program: owns the settings, the language table, the avatars, the chat client and
+// the views; a skin dresses it; it lives in the tray and is shown on request.
+class TfrmMain : public QWidget, public TSkinTarget, public TOptionsHost
+{
+    Q_OBJECT
+
+public:
+    using TMessageSink = std::function<void(const QString&)>;
+
+    // Builds the window in FormCreate's order. splash, when given, shows the first skin's progress.
+    // sound and messages, when given, replace the audio output and the message box (tests record).
+    TfrmMain(const QString& programDir, TfrmSplash* splash = nullptr, TSoundOutput* sound = nullptr,
+             TMessageSink messages = {});
+    ~TfrmMain() override;
+
+    // Saves and releases; afterwards the window handles nothing more. Safe to call twice.
+    void Terminate() override;
+    bool IsTerminated() const { return FTerminated; }
+    void ShowMainForm();
+    void HideMainForm();
+    void ShowControls();
+    void OnAppActivate();
+    void OnAppDeactivate();
+    // Message boxes go here; tests replace the modal box with a recorder.
+    void SetMessageSink(TMessageSink sink) { FMessageSink = std::move(sink); }
+
+    // The 17 button handlers; sender is the clicked button or null from a shortcut.
+    void OnRequestClick(TCustomImgButton* sender) override;
+    void OnIgnoreClick(TCustomImgButton* sender) override;
+    void OnPrivateClick(TCustomImgButton* sender) override;
+    void OnConnectClick(TCustomImgButton* sender) override;
+    void OnDisconnectClick(TCustomImgButton* sender) override;
+    void OnSleepClick(TCustomImgButton* sender) override;
+    void OnCreateChannelClick(TCustomImgButton* sender) override;
+    void OnChangeChannelClick(TCustomImgButton* sender) override;
+    void OnDeleteChannelClick(TCustomImgButton* sender) override;
+    void OnPostMessageClick(TCustomImgButton* sender) override;
+    void OnQuitClick(TCustomImgButton* sender) override;
+    void OnOptionsClick(TCustomImgButton* sender) override;
+    void OnPluginsClick(TCustomImgButton* sender) override;
+    void OnWhisperClick(TCustomImgButton* sender) override;
+    void OnShoutClick(TCustomImgButton* sender) override;
+    void OnThinkClick(TCustomImgButton* sender) override;
+    void OnMinimizeClick(TCustomImgButton* sender) override;
+    void OnMessageClick();
+
+    // The chat client's events.
+    void OnChatConnecting();
+    void OnChatConnect(const QString& address);
+    void OnChatDisconnect();
+    void OnChatMessage(const QString& text, TMessageKind kind);
+    void OnChatRequest(const QString& id);
+    void OnChatPrivate(const QString& id, const QString& text);
+    void OnChatUserList(TUsers* users);
+    void OnChatChangeUserInfo(const QString& id, const QString& avatar, const QString& nick);
+    void OnChatChangeUserStatus(const QString& id, TUserStatus status);
+
+    void SaveButtonStates() override;
+    void RestoreButtonStates() override;
+
+    // Parts for tests and for the options panel.
+    TOptions& Options() override { return *FOptions; }
+    TClientChat& ClientChat() { return *FClientChat; }
+    TLanguage& Language() { return *FLanguage; }
+    TMessageEdit* eMessage() const { return FMessageEdit; }
+    TMyRichEdit* reMain() const { return FChatView; }
+    TUserListView* lbUsers() const { return FUserList; }
+    TCenterPanel* pnlCenter() const { return FCenter; }
+    TWallPanel* pnlWall() const { return FWall; }
+    TSleepCurtain& Curtain() { return *FCurtain; }
+    TTrayIcon& Tray() { return *FTray; }
+    THotKeyX11* khChat() const { return FHotKey.get(); }
+    QMenu& pmPlugins() { return FPluginsMenu; }
+    TRequestGate& RequestGate() { return *FRequestGate; }
+    TOptionsOpener& OptionsOpener() { return *FOptionsOpener; }
+    const QString& CurrentSkin() const { return FCurrentSkin; }
+
+    // TSkinTarget
+    QWidget* SkinWindow() override { return this; }
+    QWidget* ChatArea() override;
+    QWidget* MessageLine() override;
+    QWidget* WallPanel() override;
+    void SetSplitterWidth(int width) override;
+    void SkinPicturesChanged() override;
+    QString LanguageText(const QString& key) const override;
+    void ShowSkinMessage(const QString& text) override;
+
+    // TOptionsHost
+    QWidget* MainWidget() override { return this; }
+    QString ProgramDir() const override { return TSkinTarget::ProgramDir(); }
+    QString GetText(const QString& key) const override;
+    void LoadLanguage(const QString& fileName) override;
+    void SetLanguage() override { TSkinTarget::SetLanguage(); }
+    QStringList AvatarNames() const override;
+    QImage AvatarImage(int index) const override;
+    QImage GetAvatarPicture(const QString& name) const override;
+    std::vector<TSkinChoice> ListSkins() const override;
+    QString SkinDisplayName(const QString& packageFile) const override;
+    TSkinLook SkinLook() const override;
+    void SetOptionsButtonEnabled(bool enabled) override;
+    void SendUserInfo(const QString& nick, const QString& avatar) override;
+    void ShowSkinWaitWindow() override;
+    void FreeSkinWaitWindow() override;
+    void UnLoadRegions() override { TSkinTarget::UnLoadRegions(); }
+    // The skin's colours reach the views too.
+    void LoadSkin(const QString& packageFile) override;
+    void RepaintMain() override { repaint(); }
+    void ShowMessage(const QString& text) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(TfrmSplash* splash);
+    void CreateControls();
+    void CreateViews();
+    void ApplySkinColours();
+    void ReleaseChatClient();
+    void Guarded(const std::function<void()>& command);
+    void FromChat(const std::function<void()>& handler);
+    void lbUsersDblClick();
+    void AddressNick(const QString& nick);
+    bool ApplyStartSkin();
+    bool ApplyStoredPlace();
+    void CreateChatClient();
+    void CreateShortcuts();
+    void WireApplication();
+    void SendLineOfKind(TMessageKind kind);
+    void SendMacro(int number);
+    void SetButtonColumn(std::string_view column);
+    void OnEvent(const char* key);
+    void SleepFinished(bool asleep);
+    void CommitData(QSessionManager& manager);
+
+    std::unique_ptr<TOptions> FOptions;
+    std::unique_ptr<TLanguage> FLanguage;
+    std::unique_ptr<TAvatars> FAvatars;
+    std::unique_ptr<TClientChat> FClientChat;
+    std::unique_ptr<TSoundOutput> FOwnSound;
+    std::unique_ptr<TNotifier> FNotifier;
+    std::unique_ptr<TOptionsOpener> FOptionsOpener;
+    std::unique_ptr<THotKeyX11> FHotKey;
+    TTrayIcon* FTray = nullptr;
+    TRequestGate* FRequestGate = nullptr;
+    TSleepCurtain* FCurtain = nullptr;
+    TCenterPanel* FCenter = nullptr;
+    TWallPanel* FWall = nullptr;
+    TMessageEdit* FMessageEdit = nullptr;
+    TMyRichEdit* FChatView = nullptr;
+    TUserListView* FUserList = nullptr;
+    QPointer<QWidget> FWaitWindow;
+    QMenu FPluginsMenu;
+    TUsers* FUsers = nullptr;
+    TSoundOutput* FSound = nullptr;
+    TMessageSink FMessageSink;
+    QString FCurrentSkin;
+    std::array<bool, kSkinButtonCount> FButtonStates{};
+    bool FControlsShown = false;
+    bool FTerminated = false;
+    bool FPlaceStored = false;
+    bool FHidePending = false;
+    int FChatDepth = 0;
+};

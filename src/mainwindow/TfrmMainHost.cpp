@@ -1,0 +1,158 @@
+// What the skin code and the options panel reach the main window through.
+#include "TAvatars.h"
+#include "TCenterPanel.h"
+#include "TClientChat.h"
+#include "TLanguage.h"
+#include "TMessageEdit.h"
+#include "TSkinInfo.h"
+#include "TSplitterBar.h"
+#include "TUserListView.h"
+#include "TWallPanel.h"
+#include "TfrmMain.h"
+#include "TfrmSplashLoadSkin.h"
+
+namespace {
+// Windows colours are 0x00BBGGRR.
+QColor FromWindowsColor(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+} // namespace
+
+QWidget* TfrmMain::ChatArea()
+{
+    return FCenter;
+}
+
+QWidget* TfrmMain::MessageLine()
+{
+    return FMessageEdit;
+}
+
+QWidget* TfrmMain::WallPanel()
+{
+    return FWall;
+}
+
+void TfrmMain::SetSplitterWidth(int width)
+{
+    FCenter->SetSplitterWidth(width);
+}
+
+void TfrmMain::SkinPicturesChanged()
+{
+    update();
+    FCenter->sSplitter()->update();
+    FWall->update();
+}
+
+void TfrmMain::LoadSkin(const QString& packageFile)
+{
+    TSkinTarget::LoadSkin(packageFile);
+    ApplySkinColours();
+}
+
+void TfrmMain::ApplySkinColours()
+{
+    if (FUserList)
+        FUserList->SetSelectedColor(FromWindowsColor(SkinSelectedColor));
+}
+
+QString TfrmMain::LanguageText(const QString& key) const
+{
+    return GetText(key);
+}
+
+QString TfrmMain::GetText(const QString& key) const
+{
+    return FLanguage ? FLanguage->GetText(key) : QString();
+}
+
+void TfrmMain::LoadLanguage(const QString& fileName)
+{
+    FLanguage->Load(fileName);
+}
+
+void TfrmMain::ShowSkinMessage(const QString& text)
+{
+    ShowMessage(text);
+}
+
+void TfrmMain::ShowMessage(const QString& text)
+{
+    FMessageSink(text);
+}
+
+QStringList TfrmMain::AvatarNames() const
+{
+    return FAvatars->Names();
+}
+
+QImage TfrmMain::AvatarImage(int index) const
+{
+    const QList<QImage>& images = FAvatars->Images();
+    return index >= 0 && index < images.size() ? images[index] : QImage();
+}
+
+QImage TfrmMain::GetAvatarPicture(const QString& name) const
+{
+    const QImage* picture = FAvatars->GetPicture(name);
+    return picture ? *picture : QImage();
+}
+
+std::vector<TSkinChoice> TfrmMain::ListSkins() const
+{
+    QList<TSkinListItem> items;
+    ::ListSkins(SkinsDir(), items);
+    std::vector<TSkinChoice> choices;
+    choices.reserve(static_cast<std::size_t>(items.size()));
+    for (const TSkinListItem& item : items)
+        choices.push_back({item.Text, item.Info.PackageFile, item.Info.Preview});
+    return choices;
+}
+
+QString TfrmMain::SkinDisplayName(const QString& packageFile) const
+{
+    QString name;
+    ReadSkinDescription(SkinsDir(), packageFile, name, nullptr);
+    return name;
+}
+
+TSkinLook TfrmMain::SkinLook() const
+{
+    TSkinLook look;
+    look.MessageWindowLeft = MessageWindowLeft;
+    look.MessageWindowTop = MessageWindowTop;
+    look.MessageWindowWidth = MessageWindowWidth;
+    look.MessageWindowHeight = MessageWindowHeight;
+    look.SkinColor = FromWindowsColor(SkinColor);
+    look.SkinSelectedColor = FromWindowsColor(SkinSelectedColor);
+    look.SkinBackgroundColor = FromWindowsColor(SkinBackgroundColor);
+    look.SkinFontHeight = SkinFontHeight;
+    look.SkinFontName = SkinFontName;
+    return look;
+}
+
+void TfrmMain::SetOptionsButtonEnabled(bool enabled)
+{
+    SkinButtons[11]->SetEnabled(enabled);
+}
+
+void TfrmMain::SendUserInfo(const QString& nick, const QString& avatar)
+{
+    if (FClientChat)
+        FClientChat->SendUserInfo(nick, avatar);
+}
+
+void TfrmMain::ShowSkinWaitWindow()
+{
+    auto* wait = new TfrmSplashLoadSkin(*this, this);
+    wait->show();
+    wait->repaint();
+    FWaitWindow = wait;
+}
+
+void TfrmMain::FreeSkinWaitWindow()
+{
+    delete FWaitWindow.data();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <map>
+
+// A program folder of its own for one test: settings, the built language files and avatars, and a
+// small skin package written here, so tests never touch the real program folder.
+class TestProgramFolder
+{
+public:
+    // MainRegion of the written skin; the window's shape follows it.
+    static constexpr const char* kMainRegion = "round(0,0,588,422,60,60)";
+    static constexpr int kChatLeft = 8;
+    static constexpr int kChatTop = 40;
+    static constexpr int kChatWidth = 572;
+    static constexpr int kChatHeight = 313;
+
+    // settings overrides keys ("Main|Left") of the written Quillo2000.ini; an empty value leaves
+    // the key out.
+    explicit TestProgramFolder(const std::map<QString, QString>& settings = {});
+
+    QString Path() const { return FDir.path(); }
+    QString SettingsFile() const { return FDir.filePath(QStringLiteral("Quillo2000.ini")); }
+    // The raw value of a key as the file holds it now.
+    QString StoredValue(const QString& key) const;
+    // Writes a package that is not a ZIP archive.
+    void WriteBrokenSkin(const QString& fileName) const;
+
+private:
+    void WriteSettings(const std::map<QString, QString>& overrides) const;
+    void WriteSkin(const QString& fileName) const;
+    void CopyBuilt(const QString& folder) const;
+
+    QTemporaryDir FDir;
+};

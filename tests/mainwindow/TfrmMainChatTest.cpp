@@ -1,0 +1,256 @@
+#include "ButtonColumns.h"
+#include "Codec.h"
+#include "Cp1251Text.h"
+#include "Frames.h"
+#include "Printers.h"
+#include "TCenterPanel.h"
+#include "TClientChat.h"
+#include "TLoopbackPeer.h"
+#include "TMessageEdit.h"
+#include "TMyRichEdit.h"
+#include "TOptions.h"
+#include "TRecordingSound.h"
+#include "TRequestGate.h"
+#include "TSleepCurtain.h"
+#include "TTrayIcon.h"
+#include "TUserListView.h"
+#include "TWallPanel.h"
+#include "TestProgramFolder.h"
+#include "TfrmMain.h"
+
+#include <QKeyEvent>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+QByteArray Bytes(const std::string& frame)
+{
+    return QByteArray::fromStdString(frame);
+}
+
+QByteArray Frame(char frameClass, char code, const QByteArray& body)
+{
+    return QByteArray(1, frameClass) + QByteArray(1, code) + body + QByteArray(1, US);
+}
+
+QByteArray UserList()
+{
+    const QByteArray gs(1, GS);
+    return Frame(4, 9,
+                 "Ann" + gs + "1" + gs + "bear" + gs + "o" + QByteArray(1, RS) + "Bob" + gs + "2" + gs +
+                     "cat" + gs + "a");
+}
+
+void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(&widget, &release);
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(TLoopbackPeer::kTimeoutMs);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return condition();
+}
+} // namespace
+
+// One window connected to a loopback peer that plays the server.
+class TfrmMainChatTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Main = std::make_unique<TfrmMain>(Folder.Path(), nullptr, &Sound,
+                                          [this](const QString& text) { Messages << text; });
+        Main->ClientChat().Port = Peer.Port();
+        Main->OnConnectClick(nullptr);
+        ASSERT_TRUE(Peer.WaitConnected());
+        ASSERT_TRUE(Peer.WaitFor(Bytes(BuildLogin("Tester", "bear", "hello all", "bye all"))));
+        Peer.Send(Frame(3, 1, "welcome"));
+        ASSERT_TRUE(WaitUntil([this] { return Main->eMessage()->isEnabled(); }));
+        Peer.Send(UserList());
+        ASSERT_TRUE(WaitUntil([this] { return Main->lbUsers()->model()->rowCount() == 2; }));
+    }
+
+    QString Newest() const { return Main->reMain()->LineText(0); }
+    void Type(const QString& text) { Main->eMessage()->setText(text); }
+
+    TestProgramFolder Folder;
+    TRecordingSound Sound;
+    QStringList Messages;
+    TLoopbackPeer Peer;
+    std::unique_ptr<TfrmMain> Main;
+};
+
+TEST_F(TfrmMainChatTest, ConnectSwitchesButtonsInputListAndTray)
+{
+    std::string flags;
+    for (const TImgButton* button : Main->SkinButtons)
+        flags += button->ButtonEnabled() ? '1' : '0';
+    EXPECT_EQ(flags, "11101111111111111");
+    EXPECT_TRUE(Main->lbUsers()->isEnabled());
+    EXPECT_EQ(Main->Tray().Frame(), 0);
+    EXPECT_FALSE(Main->Tray().IsAnimating());
+    EXPECT_EQ(Newest(), QStringLiteral("Connected to 127.0.0.1"));
+    EXPECT_EQ(Main->reMain()->LineText(1), QStringLiteral("Connecting..."));
+}
+
+TEST_F(TfrmMainChatTest, EnterSendsABasicLineOnlyWhenThereIsText)
+{
+    const int lines = Main->reMain()->LineCount();
+    Key(*Main->eMessage(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Type(QStringLiteral("привет"));
+    Key(*Main->eMessage(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(Main->eMessage()->text().isEmpty());
+    ASSERT_TRUE(Peer.WaitFor(
+        Bytes(BuildLine(mkBasic, "Arial|16777215|10|", "Tester", ToCp1251(QStringLiteral("привет"))))));
+    // Nothing is shown until the server sends the line back; the empty Enter sent nothing at all.
+    EXPECT_EQ(Main->reMain()->LineCount(), lines);
+    EXPECT_EQ(Peer.Unread(), QByteArray());
+}
+
+TEST_F(TfrmMainChatTest, WhisperShoutThinkSendTheirKinds)
+{
+    struct Case
+    {
+        void (TfrmMain::*Handler)(TCustomImgButton*);
+        TMessageKind Kind;
+    };
+    const Case cases[] = {{&TfrmMain::OnWhisperClick, mkWhisper},
+                          {&TfrmMain::OnShoutClick, mkShout},
+                          {&TfrmMain::OnThinkClick, mkThink}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        Type(QStringLiteral("words"));
+        (Main.get()->*c.Handler)(nullptr);
+        EXPECT_TRUE(Main->eMessage()->text().isEmpty());
+        EXPECT_TRUE(Peer.WaitFor(Bytes(BuildLine(c.Kind, "", "Tester", "words"))));
+    }
+}
+
+TEST_F(TfrmMainChatTest, RequestAndPrivateEchoThenSend)
+{
+    Main->OnRequestClick(nullptr);
+    EXPECT_TRUE(Peer.Unread().isEmpty()) << "nothing selected yet";
+
+    Main->lbUsers()->SelectIndex(0);
+    Main->OnRequestClick(nullptr);
+    EXPECT_EQ(Newest(), QStringLiteral("You sent a request to Ann"));
+    EXPECT_TRUE(Peer.WaitFor(Bytes(BuildRequest("1"))));
+
+    const int lines = Main->reMain()->LineCount();
+    Main->OnPrivateClick(nullptr);
+    EXPECT_EQ(Main->reMain()->LineCount(), lines) << "empty private shows nothing";
+
+    Type(QStringLiteral("psst"));
+    Main->OnPrivateClick(nullptr);
+    EXPECT_EQ(Newest(), QStringLiteral("Private to Ann: psst"));
+    EXPECT_TRUE(Main->eMessage()->text().isEmpty());
+    EXPECT_TRUE(Peer.WaitFor(Bytes(BuildPrivate("1", "psst"))));
+}
+
+TEST_F(TfrmMainChatTest, IncomingRequestsAtMostOncePerInterval)
+{
+    Peer.Send(Frame(4, 5, "2") + Frame(4, 5, "1"));
+    ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Bob sent you a request"); }));
+    Peer.Send(Frame(4, 6, "1" + QByteArray(1, RS) + "secret"));
+    ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Private from Ann: secret"); }));
+    EXPECT_EQ(Main->reMain()->LineText(1), QStringLiteral("Bob sent you a request"));
+    // Once the gate's timer has run out, the next request shows.
+    Main->RequestGate().TimerRequest.stop();
+    Peer.Send(Frame(4, 5, "1"));
+    EXPECT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Ann sent you a request"); }));
+}
+
+TEST_F(TfrmMainChatTest, ShiftKeysWalkTheListAndAddressTheSelectedUser)
+{
+    Main->lbUsers()->SelectIndex(-1);
+    Key(*Main->eMessage(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Main->lbUsers()->SelectedIndex(), 0);
+    Key(*Main->eMessage(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(Main->lbUsers()->SelectedIndex(), 0);
+    Key(*Main->eMessage(), Qt::Key_Down, Qt::ShiftModifier);
+    Key(*Main->eMessage(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Main->lbUsers()->SelectedIndex(), 1);
+
+    // Shift+Enter sends the line, then starts the next one addressed to the selected user.
+    Type(QStringLiteral("first"));
+    Key(*Main->eMessage(), Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(Peer.WaitFor(Bytes(BuildLine(mkBasic, "Arial|16777215|10|", "Tester", "first"))));
+    EXPECT_EQ(Main->eMessage()->text(), QStringLiteral("Bob: "));
+}
+
+TEST_F(TfrmMainChatTest, SleepSendsAsleepThenAwakeAndActivationOnlyWhileAwake)
+{
+    Main->OnSleepClick(nullptr);
+    EXPECT_EQ(Main->pnlWall()->height(), TestProgramFolder::kChatHeight);
+    EXPECT_TRUE(Peer.WaitFor(Bytes(BuildStatus(usSleep))));
+    Main->OnAppDeactivate();
+    Main->OnSleepClick(nullptr);
+    EXPECT_EQ(Main->pnlWall()->height(), 0);
+    EXPECT_TRUE(Peer.WaitFor(Bytes(BuildStatus(usNormal))));
+    EXPECT_TRUE(Peer.Unread().isEmpty()) << "deactivation while asleep sent a status";
+    Main->OnAppDeactivate();
+    EXPECT_TRUE(Peer.WaitFor(Bytes(BuildStatus(usGrayed))));
+}
+
+TEST_F(TfrmMainChatTest, CloseOrderAndErrorFrameShowTheirTexts)
+{
+    struct Case
+    {
+        QByteArray Frame;
+        QString Line;
+    };
+    const Case cases[] = {
+        {Frame(3, 4, ""), QStringLiteral("У вас твит ... :o[]")},
+        {Frame(20, 1, ToCp1251(QStringLiteral("Ник занят")).c_str()), QStringLiteral("Ошибка: Ник занят")},
+    };
+    int connections = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line.toStdString());
+        if (!Main->eMessage()->isEnabled()) {
+            Main->OnConnectClick(nullptr);
+            ASSERT_TRUE(Peer.WaitConnected(++connections));
+            Peer.Send(Frame(3, 1, "welcome"));
+            ASSERT_TRUE(WaitUntil([this] { return Main->eMessage()->isEnabled(); }));
+        }
+        Type(QStringLiteral("draft"));
+        Peer.Send(c.Frame);
+        ASSERT_TRUE(WaitUntil([&] { return Newest() == c.Line; }));
+        EXPECT_EQ(Main->reMain()->LineText(1), QStringLiteral("Disconnected"));
+        EXPECT_FALSE(Main->eMessage()->isEnabled());
+        EXPECT_TRUE(Main->eMessage()->text().isEmpty());
+        EXPECT_EQ(Main->lbUsers()->model()->rowCount(), 0);
+        EXPECT_EQ(Main->Tray().Frame(), 1);
+        std::string flags;
+        for (const TImgButton* button : Main->SkinButtons)
+            flags += button->ButtonEnabled() ? '1' : '0';
+        EXPECT_EQ(flags, "00010100001110001");
+    }
+}
+
+TEST_F(TfrmMainChatTest, NotificationsOfEveryLineAndOfEntering)
+{
+    Main->Options().SetValue(QStringLiteral("Events|Message"), QStringLiteral("0*|0|0*|1*ding.wav|0"));
+    Main->Options().SetValue(QStringLiteral("Events|Enter"), QStringLiteral("0*|0|1*OK|0*|0"));
+    Peer.Send(Frame(4, 2, "Ann: quietly"));
+    ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Ann: quietly"); }));
+    EXPECT_EQ(Sound.Played, QStringList{QStringLiteral("wave:ding.wav")});
+    const QByteArray gs(1, GS);
+    Peer.Send(Frame(4, 9,
+                    "Ann" + gs + "1" + gs + "bear" + gs + "o" + QByteArray(1, RS) + "Bob" + gs + "2" + gs +
+                        "cat" + gs + "a" + QByteArray(1, RS) + "Cid" + gs + "3" + gs + "owl" + gs + "s"));
+    ASSERT_TRUE(WaitUntil([this] { return Main->lbUsers()->model()->rowCount() == 3; }));
+    EXPECT_EQ(Sound.Played.last(), QStringLiteral("melody:0"));
+    // A malformed value fails in the notifier; the line is shown all the same.
+    Main->Options().SetValue(QStringLiteral("Events|Message"), QString());
+    Peer.Send(Frame(4, 4, "Bob: LOUD"));
+    EXPECT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Bob: LOUD"); }));
+}

@@ -1,0 +1,169 @@
+#include "TfrmMain.h"
+
+#include "ButtonColumns.h"
+#include "Printers.h"
+#include "TCenterPanel.h"
+#include "TMessageEdit.h"
+#include "TRecordingSound.h"
+#include "TTrayIcon.h"
+#include "TUserListView.h"
+#include "TWallPanel.h"
+#include "TestProgramFolder.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+struct TStarted
+{
+    explicit TStarted(const std::map<QString, QString>& settings = {}) : Folder(settings) {}
+
+    void Start()
+    {
+        Main = std::make_unique<TfrmMain>(Folder.Path(), nullptr, &Sound,
+                                          [this](const QString& text) { Messages << text; });
+    }
+
+    TestProgramFolder Folder;
+    TRecordingSound Sound;
+    QStringList Messages;
+    std::unique_ptr<TfrmMain> Main;
+};
+
+std::string Column(const TfrmMain& main)
+{
+    std::string flags;
+    for (const TImgButton* button : main.SkinButtons)
+        flags += button->ButtonEnabled() ? '1' : '0';
+    return flags;
+}
+} // namespace
+
+TEST(TfrmMain, StartsHiddenAtTheStoredPlaceWithTheStartStates)
+{
+    TStarted started;
+    started.Start();
+    TfrmMain& main = *started.Main;
+    ASSERT_FALSE(main.IsTerminated());
+    EXPECT_TRUE(started.Messages.isEmpty()) << started.Messages.join('\n').toStdString();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(main.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(Column(main), std::string(ButtonColumns::kStart));
+    EXPECT_EQ(main.pos(), QPoint(100, 80));
+    EXPECT_EQ(main.size(), QSize(588, 422));
+    EXPECT_EQ(main.pnlCenter()->RightWidth(), 120);
+    EXPECT_EQ(main.pnlCenter()->geometry(), QRect(8, 40, 572, 313));
+    EXPECT_EQ(main.pnlCenter()->SplitterWidth(), 6);
+    EXPECT_FALSE(main.eMessage()->isEnabled());
+    EXPECT_FALSE(main.lbUsers()->isEnabled());
+    EXPECT_EQ(main.Tray().Frame(), 1);
+    EXPECT_EQ(main.pnlWall()->height(), 0);
+    // The window takes the skin's outline.
+    EXPECT_TRUE(main.mask().contains(QPoint(294, 211)));
+    EXPECT_FALSE(main.mask().contains(QPoint(1, 1)));
+    EXPECT_TRUE(main.pmPlugins().actions().isEmpty());
+}
+
+// The place keys have no default; a missing or non-numeric one still lets the program start.
+TEST(TfrmMain, MissingOrBadPlaceCentresTheWindowWithA150PixelUserList)
+{
+    const std::map<QString, QString> cases[] = {
+        {{QStringLiteral("Main|Left"), QString()}, {QStringLiteral("Main|Splitter"), QString()}},
+        {{QStringLiteral("Main|Top"), QStringLiteral("abc")},
+         {QStringLiteral("Main|Splitter"), QStringLiteral("1x")}},
+    };
+    for (const auto& settings : cases) {
+        TStarted started(settings);
+        started.Start();
+        TfrmMain& main = *started.Main;
+        ASSERT_FALSE(main.IsTerminated());
+        const QRect screen = main.screen()->availableGeometry();
+        EXPECT_LE((main.geometry().center() - screen.center()).manhattanLength(), 2);
+        EXPECT_EQ(main.pnlCenter()->RightWidth(), 150);
+    }
+}
+
+TEST(TfrmMain, TerminateStoresThePlaceAndLateCallsFindNothingToDo)
+{
+    TStarted started;
+    started.Start();
+    TfrmMain& main = *started.Main;
+    main.move(-30, 44);
+    main.pnlCenter()->SetRightWidth(99);
+    main.Terminate();
+    EXPECT_EQ(started.Folder.StoredValue(QStringLiteral("Main|Left")), QStringLiteral("-30"));
+    EXPECT_EQ(started.Folder.StoredValue(QStringLiteral("Main|Top")), QStringLiteral("44"));
+    EXPECT_EQ(started.Folder.StoredValue(QStringLiteral("Main|Splitter")), QStringLiteral("99"));
+    main.Terminate();
+    main.ShowMainForm();
+    emit main.Tray().Clicked();
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST(TfrmMain, BrokenSkinFallsBackToTheDefaultAndStoresIt)
+{
+    TStarted started(
+        std::map<QString, QString>{{QStringLiteral("Skins|Skin"), QStringLiteral("broken.qsk")}});
+    started.Folder.WriteBrokenSkin(QStringLiteral("broken.qsk"));
+    started.Start();
+    ASSERT_FALSE(started.Main->IsTerminated());
+    EXPECT_EQ(started.Messages, QStringList{QStringLiteral("Ошибка загрузки шкуры broken.qsk.\r\n"
+                                                           "Попытка загрузить кожу по умолчанию.")});
+    started.Main->Terminate();
+    EXPECT_EQ(started.Folder.StoredValue(QStringLiteral("Skins|Skin")), QStringLiteral("default.qsk"));
+}
+
+TEST(TfrmMain, NoApplicableSkinEndsTheProgramAfterTheMessage)
+{
+    struct Case
+    {
+        QString Skin;
+        QStringList Messages;
+    };
+    const Case cases[] = {
+        {QStringLiteral("broken.qsk"),
+         {QStringLiteral("Ошибка загрузки шкуры broken.qsk.\r\nПопытка загрузить кожу по умолчанию."),
+          QStringLiteral("Ошибка загрузки шкуры broken.qsk.")}},
+        {QStringLiteral("Default.QSK"), {QStringLiteral("Ошибка загрузки шкуры Default.QSK.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Skin.toStdString());
+        TStarted started(std::map<QString, QString>{{QStringLiteral("Skins|Skin"), c.Skin}});
+        started.Folder.WriteBrokenSkin(QStringLiteral("broken.qsk"));
+        started.Folder.WriteBrokenSkin(QStringLiteral("default.qsk"));
+        started.Start();
+        EXPECT_TRUE(started.Main->IsTerminated());
+        EXPECT_EQ(started.Messages, c.Messages);
+    }
+}
+
+TEST(TfrmMain, ShowAndMinimiseToTray)
+{
+    TStarted started;
+    started.Start();
+    TfrmMain& main = *started.Main;
+    emit main.Tray().Clicked();
+    EXPECT_TRUE(main.isVisible());
+    main.OnMinimizeClick(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main.isVisible());
+    main.ShowMainForm();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(main.isMinimized());
+}
+
+TEST(TfrmMain, SaveAndRestoreButtonStates)
+{
+    TStarted started;
+    started.Start();
+    TfrmMain& main = *started.Main;
+    main.SaveButtonStates();
+    for (TImgButton* button : main.SkinButtons)
+        button->SetEnabled(true);
+    main.RestoreButtonStates();
+    EXPECT_EQ(Column(main), std::string(ButtonColumns::kStart));
+}
