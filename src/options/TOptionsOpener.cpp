@@ -2,7 +2,6 @@
 
 #include "TOptions.h"
 #include "TOptionsHost.h"
-#include "TpnlOptions.h"
 
 #include <exception>
 
@@ -22,7 +21,7 @@ TOptionsOpener::TOptionsOpener(TOptionsHost& host) : FHost(host) {}
 
 TOptionsOpener::~TOptionsOpener()
 {
-    delete FOptionsPanel;
+    delete FOptionsPanel.data();
 }
 
 void TOptionsOpener::OnOptionsClick()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "TpnlOptions.h"
+
+#include <QPointer>
+
 class TOptionsHost;
-class TpnlOptions;
 
 // The main window's side of the options panel: the Options button's click opens the panel when none
 // is open and closes it (saving, announcing, changing the skin, reloading the language) when one is.
@@ -26,7 +29,8 @@ private:
     bool ChangeSkin();
 
     TOptionsHost& FHost;
-    TpnlOptions* FOptionsPanel = nullptr;
+    // Guarded: the panel is a child of the main window, which may free it first.
+    QPointer<TpnlOptions> FOptionsPanel;
     // Lives as long as the process; not saved.
     int FLastOptionsTopic = 0;
 };
