@@ -285,7 +285,6 @@ TEST_F(RichEditTest, WithoutASelectionNothingIsSelectedAfterwards)
     AddSystemLines(2);
     FView.ShowMessage("three", mkSystem);
     EXPECT_FALSE(FView.textCursor().hasSelection());
-    EXPECT_EQ(FView.textCursor().block().text().mid(1), "line 2");
 }
 
 TEST_F(RichEditTest, TheClipboardIsOnlyTouchedByTheCopyItem)

@@ -23,19 +23,6 @@ namespace {
 
 const QString kPictureScheme = QStringLiteral("quillo-kind");
 
-// Repainting stays off while one line goes in, and comes back whatever happens.
-class TRepaintSuspension
-{
-public:
-    explicit TRepaintSuspension(QWidget* widget) : FWidget(widget) { FWidget->setUpdatesEnabled(false); }
-    ~TRepaintSuspension() { FWidget->setUpdatesEnabled(true); }
-    TRepaintSuspension(const TRepaintSuspension&) = delete;
-    TRepaintSuspension& operator=(const TRepaintSuspension&) = delete;
-
-private:
-    QWidget* FWidget;
-};
-
 // A Windows line break is one paragraph break, as it was in the original view.
 QString NormalizeBreaks(const QString& line)
 {
@@ -130,7 +117,7 @@ void TMyRichEdit::AddLine(const QString& rawLine, TMessageKind kind, const QStri
         fontError = std::current_exception();
     }
 
-    TRepaintSuspension suspension(this);
+    // Qt paints only from the event loop, so nothing shows between the insertion and the trim.
     InsertLine(line, format, kind, !fontError);
     Trim(); // also after a broken font, so such lines cannot grow the view past its limit
     if (fontError)
@@ -176,14 +163,22 @@ void TMyRichEdit::Trim()
     cursor.endEditBlock();
 }
 
-// Putting the selection back must not scroll: a user reading older lines keeps reading them.
+// The view's own cursor moves with the text it stands on, so a selection the user had is already
+// S + length + 2 after the insertion and is only put back when a trim cut it short. Without a
+// selection the invisible caret stays on its text too, which spares a relayout per line.
+// Putting it back must not scroll: a user reading older lines keeps reading them.
 void TMyRichEdit::RestoreSelection(int start, int length)
 {
+    if (length == 0)
+        return;
     const int end = document()->characterCount() - 1;
+    const QTextCursor current = textCursor();
+    if (current.selectionStart() == std::min(start, end) &&
+        current.selectionEnd() == std::min(start + length, end))
+        return;
     QTextCursor cursor(document());
     cursor.setPosition(std::min(start, end));
-    if (length > 0)
-        cursor.setPosition(std::min(start + length, end), QTextCursor::KeepAnchor);
+    cursor.setPosition(std::min(start + length, end), QTextCursor::KeepAnchor);
     const int horizontal = horizontalScrollBar()->value();
     const int vertical = verticalScrollBar()->value();
     setTextCursor(cursor);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Lines per second of a 10,000-line burst; `paintEach` paints after every line, else once at the end.
+double OurLineRate(bool paintEach);
+double BaselineLineRate(bool paintEach);
+
+// Milliseconds from one user's state change (ours) or a whole model reset (baseline) to the
+// repainted list, averaged.
+double OurStateChangeMs();
+double BaselineResetMs();
+
+// Peak resident set in KiB after 10,000 lines with 1,000 users; run in a process of its own.
+long PeakRssKiB(bool ours);
+
+// The test line and its sender's font string, shared by both sides.
+QString BenchLine(int index);
+inline const QString kBenchFont = QStringLiteral("Arial|255|10|b");
+inline constexpr int kBurstLines = 10000;
+inline constexpr int kBaselineLimit = 300;
