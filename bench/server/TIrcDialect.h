@@ -1,0 +1,14 @@
+#pragma once
+
+#include "TDialect.h"
+
+// The same pattern over IRC: every client in one channel, lines as channel messages.
+class TIrcDialect : public TDialect
+{
+public:
+    const char* Name() const override { return "irc"; }
+    char Terminator() const override { return '\n'; }
+    std::string Greeting(int client) const override;
+    std::string Line(int client, std::uint64_t lineId, std::int64_t sentNs) const override;
+    TParsedMessage Parse(std::string_view message) const override;
+};

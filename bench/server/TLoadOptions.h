@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+struct TLoadOptions
+{
+    std::string Dialect = "quillo";
+    std::string Host = "127.0.0.1";
+    std::uint16_t Port = 10543;
+    int Clients = 200;
+    int Threads = 4;
+    // Lines kept in flight (sent, not yet delivered to every other client); 0: use Rate.
+    int Window = 256;
+    double Rate = 0; // lines per second offered, over all clients
+    double Seconds = 10;
+    double DrainSeconds = 10;
+    double JoinSeconds = 60;
+    int ConnectConcurrency = 256;
+    bool Idle = false;
+    double HoldSeconds = 5;
+    pid_t ServerPid = 0;
+    std::uint64_t MaxLines = 2'000'000;
+    std::string Label;
+};
+
+// Throws std::invalid_argument.
+TLoadOptions ParseLoadOptions(const std::vector<std::string_view>& args);
+std::string LoadUsage();

@@ -1,0 +1,151 @@
+#include "TLoadRun.h"
+
+#include "ProcessStats.h"
+#include "TIrcDialect.h"
+#include "TLoadShard.h"
+#include "TQuilloDialect.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+using TClock = std::chrono::steady_clock;
+constexpr auto PollStep = std::chrono::milliseconds(10);
+
+double SecondsSince(TClock::time_point start)
+{
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
+} // namespace
+
+TLoadRun::TLoadRun(TLoadOptions options)
+    : FOptions(std::move(options)), FServer(asio::ip::make_address(FOptions.Host), FOptions.Port),
+      FRemaining(FOptions.Idle ? 0 : FOptions.MaxLines)
+{
+    if (FOptions.Dialect == "irc")
+        FDialect = std::make_unique<TIrcDialect>();
+    else
+        FDialect = std::make_unique<TQuilloDialect>();
+    const int threads = std::min(FOptions.Threads, FOptions.Clients);
+    for (int t = 0; t < threads; ++t) {
+        const int first = FOptions.Clients * t / threads;
+        const int next = FOptions.Clients * (t + 1) / threads;
+        FShards.push_back(std::make_unique<TLoadShard>(*this, first, next - first));
+    }
+}
+
+TLoadRun::~TLoadRun()
+{
+    for (auto& shard : FShards)
+        shard->Stop();
+}
+
+bool TLoadRun::IssueLine(std::uint64_t& lineId)
+{
+    if (!Sending())
+        return false;
+    lineId = FNextLine.fetch_add(1, std::memory_order_relaxed);
+    if (lineId >= FRemaining.size())
+        return false;
+    FRemaining[lineId].store(static_cast<int>(FShards.size()), std::memory_order_relaxed);
+    FInFlight.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+bool TLoadRun::Deliver(std::uint64_t lineId)
+{
+    if (lineId >= FRemaining.size() || FRemaining[lineId].fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return false;
+    FInFlight.fetch_sub(1, std::memory_order_relaxed);
+    return true;
+}
+
+bool TLoadRun::JoinAll(double& seconds)
+{
+    const auto start = TClock::now();
+    for (auto& shard : FShards)
+        shard->StartJoining();
+    while (Joined + Failed < FOptions.Clients && SecondsSince(start) < FOptions.JoinSeconds)
+        std::this_thread::sleep_for(PollStep);
+    seconds = SecondsSince(start);
+    return Joined == FOptions.Clients;
+}
+
+bool TLoadRun::Execute()
+{
+    double joinSeconds = 0;
+    const bool joined = JoinAll(joinSeconds);
+    if (FOptions.Idle || !joined) {
+        ReportIdle(joinSeconds);
+        return joined;
+    }
+    MeasureLines(joinSeconds);
+    return true;
+}
+
+void TLoadRun::ReportIdle(double joinSeconds)
+{
+    const auto holdStart = TClock::now();
+    while (FOptions.Idle && SecondsSince(holdStart) < FOptions.HoldSeconds)
+        std::this_thread::sleep_for(PollStep);
+    const auto server = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
+    std::printf("RESULT label=%s dialect=%s mode=idle clients=%d joined=%d failed=%d closed_while_held=%d "
+                "join_s=%.2f server_rss_mb=%.1f server_peak_rss_mb=%.1f server_cpu_s=%.2f\n",
+                FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, Joined.load(), Failed.load(),
+                Closed.load(), joinSeconds, server.RssMb, server.PeakRssMb, server.CpuSeconds);
+    std::fflush(stdout);
+}
+
+void TLoadRun::MeasureLines(double joinSeconds)
+{
+    const auto serverBefore = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
+    const int threads = static_cast<int>(FShards.size());
+    FSending = true;
+    const auto start = TClock::now();
+    for (int t = 0; t < threads; ++t) {
+        const int window = FOptions.Window * (t + 1) / threads - FOptions.Window * t / threads;
+        FShards[t]->StartSending(window, FOptions.Rate / threads);
+    }
+    while (SecondsSince(start) < FOptions.Seconds)
+        std::this_thread::sleep_for(PollStep);
+    FSending = false;
+    const double sendSeconds = SecondsSince(start);
+    std::uint64_t deliveredInTime = 0;
+    for (auto& shard : FShards)
+        deliveredInTime += shard->Delivered();
+
+    const auto drainStart = TClock::now();
+    while (FInFlight > 0 && SecondsSince(drainStart) < FOptions.DrainSeconds)
+        std::this_thread::sleep_for(PollStep);
+    const double drainSeconds = SecondsSince(drainStart);
+    const auto serverAfter = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
+    for (auto& shard : FShards)
+        shard->Stop();
+
+    TLatencyHistogram latency;
+    std::uint64_t delivered = 0;
+    for (auto& shard : FShards) {
+        latency.Merge(shard->Latency());
+        delivered += shard->Delivered();
+    }
+    const std::uint64_t sent = std::min<std::uint64_t>(FNextLine, FRemaining.size());
+    std::uint64_t lostLines = 0;
+    for (std::uint64_t i = 0; i < sent; ++i)
+        lostLines += FRemaining[i].load() > 0;
+    const std::uint64_t expected = sent * static_cast<std::uint64_t>(FOptions.Clients - 1);
+    const std::uint64_t lostDeliveries = expected > delivered ? expected - delivered : 0;
+    std::printf("RESULT label=%s dialect=%s clients=%d window=%d rate=%.0f join_s=%.2f send_s=%.2f "
+                "lines_sent=%llu deliveries=%llu deliveries_per_s=%.0f offered_lines_per_s=%.0f "
+                "p50_ms=%.3f p99_ms=%.3f max_ms=%.3f lost_lines=%llu lost_deliveries=%llu drain_s=%.2f "
+                "closed=%d server_cpu_s=%.2f server_peak_rss_mb=%.1f\n",
+                FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, FOptions.Window, FOptions.Rate,
+                joinSeconds, sendSeconds, static_cast<unsigned long long>(sent),
+                static_cast<unsigned long long>(delivered),
+                static_cast<double>(deliveredInTime) / sendSeconds, static_cast<double>(sent) / sendSeconds,
+                latency.PercentileUs(0.50) / 1000, latency.PercentileUs(0.99) / 1000, latency.MaxUs() / 1000,
+                static_cast<unsigned long long>(lostLines), static_cast<unsigned long long>(lostDeliveries),
+                drainSeconds, Closed.load(), serverAfter.CpuSeconds - serverBefore.CpuSeconds,
+                serverAfter.PeakRssMb);
+    std::fflush(stdout);
+}

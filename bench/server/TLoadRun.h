@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TDialect.h"
+#include "TLoadOptions.h"
+
+#include <asio/ip/tcp.hpp>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class TLoadShard;
+
+// The state every shard shares: which lines are still owed to whom, and how many are in flight.
+class TLoadRun
+{
+public:
+    explicit TLoadRun(TLoadOptions options);
+    ~TLoadRun();
+
+    // Runs the whole measurement and prints one result line; false when it could not join.
+    bool Execute();
+
+    const TLoadOptions& Options() const { return FOptions; }
+    const TDialect& Dialect() const { return *FDialect; }
+    const asio::ip::tcp::endpoint& Server() const { return FServer; }
+
+    // A new line id with its delivery count set, or false when the run stops sending.
+    bool IssueLine(std::uint64_t& lineId);
+    // One shard has all its deliveries of the line; true when it was the last shard.
+    bool Deliver(std::uint64_t lineId);
+    std::size_t LineCapacity() const { return FRemaining.size(); }
+    bool Sending() const { return FSending.load(std::memory_order_relaxed); }
+
+    std::atomic<int> Joined{0};
+    std::atomic<int> Failed{0};
+    std::atomic<int> Closed{0};
+
+private:
+    bool JoinAll(double& seconds);
+    void ReportIdle(double joinSeconds);
+    void MeasureLines(double joinSeconds);
+
+    TLoadOptions FOptions;
+    std::unique_ptr<TDialect> FDialect;
+    asio::ip::tcp::endpoint FServer;
+    std::vector<std::atomic<int>> FRemaining; // shards still owed each line
+    std::atomic<std::uint64_t> FNextLine{0};
+    std::atomic<std::int64_t> FInFlight{0};
+    std::atomic<bool> FSending{false};
+    std::vector<std::unique_ptr<TLoadShard>> FShards;
+};

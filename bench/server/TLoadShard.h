@@ -1,0 +1,69 @@
+#pragma once
+
+#include "TLatencyHistogram.h"
+#include "TLoadClient.h"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class TLoadRun;
+class TDialect;
+struct TParsedMessage;
+
+// A share of the clients on a thread and event loop of its own.
+class TLoadShard
+{
+public:
+    TLoadShard(TLoadRun& run, int firstClient, int clientCount);
+    ~TLoadShard();
+
+    void StartJoining();
+    // Window mode: this many lines at once, then one more per completed line. Rate mode: a share.
+    void StartSending(int window, double rate);
+
+    // Called by the shard's clients, on its thread.
+    void OnJoined();
+    void OnFailed(bool joined);
+    void OnLine(const TParsedMessage& message);
+    const TDialect& Dialect() const;
+    std::array<char, 256 * 1024>& ReadBuffer() { return FReadBuffer; }
+    asio::io_context& Io() { return FIo; }
+
+    const TLatencyHistogram& Latency() const { return FLatency; }
+    std::uint64_t Delivered() const { return FDelivered.load(std::memory_order_relaxed); }
+    void Stop();
+
+private:
+    void ConnectMore();
+    void SendNext();
+    void Tick();
+
+    TLoadRun& FRun;
+    asio::io_context FIo;
+    asio::executor_work_guard<asio::io_context::executor_type> FWork;
+    std::vector<std::unique_ptr<TLoadClient>> FClients;
+    std::size_t FNextConnect = 0;
+    int FConnecting = 0;
+    std::size_t FNextSender = 0;
+    TLatencyHistogram FLatency;
+    // Deliveries per line to this shard's clients: the shared count is touched once per shard.
+    std::vector<std::uint16_t> FLocalDeliveries;
+    int FFirstClient;
+    std::atomic<std::uint64_t> FDelivered{0};
+    bool FWindowMode = true;
+    double FRate = 0;
+    std::uint64_t FSentByRate = 0;
+    std::chrono::steady_clock::time_point FRateStart;
+    asio::steady_timer FTicker;
+    std::array<char, 256 * 1024> FReadBuffer{};
+    std::thread FThread;
+};

@@ -1,0 +1,49 @@
+#include "TQuilloDialect.h"
+
+#include "Codec.h"
+#include "Frames.h"
+
+namespace {
+constexpr std::string_view LoadFont = "Arial|0|10|";
+} // namespace
+
+char TQuilloDialect::Terminator() const
+{
+    return US;
+}
+
+std::string TQuilloDialect::Greeting(int client) const
+{
+    return BuildLogin(NickOf(client), "load.gif", "", "");
+}
+
+std::string TQuilloDialect::Line(int client, std::uint64_t lineId, std::int64_t sentNs) const
+{
+    return BuildLine(mkBasic, LoadFont, NickOf(client), LinePayload(lineId, sentNs));
+}
+
+TParsedMessage TQuilloDialect::Parse(std::string_view message) const
+{
+    TParsedMessage parsed;
+    if (message.size() < 2)
+        return parsed;
+    if (message[0] == 3 && message[1] == 1) {
+        parsed.Kind = TParsedMessage::Joined;
+        return parsed;
+    }
+    if (message[0] != 4 || message[1] != 1)
+        return parsed;
+    //  4 | 1 | font GS nick ": " payload
+    const std::string_view field = message.substr(2);
+    const std::size_t gs = field.find(GS);
+    if (gs == std::string_view::npos || field.substr(0, gs) == "system")
+        return parsed;
+    const std::string_view line = field.substr(gs + 1);
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string_view::npos)
+        return parsed;
+    parsed.Sender = ClientOfNick(line.substr(0, colon));
+    if (!ParsePayload(line.substr(colon + 2), parsed))
+        parsed.Kind = TParsedMessage::Other;
+    return parsed;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "TDialect.h"
+
+class TQuilloDialect : public TDialect
+{
+public:
+    const char* Name() const override { return "quillo"; }
+    char Terminator() const override;
+    std::string Greeting(int client) const override;
+    std::string Line(int client, std::uint64_t lineId, std::int64_t sentNs) const override;
+    TParsedMessage Parse(std::string_view message) const override;
+};
