@@ -1,17 +1,59 @@
 #include "Codec.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+const char* FindEither(const char* from, const char* end, char first, char second)
+{
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: fields end at one of two bytes, and a second memchr would scan twice.
+    if (end - from >= 16) {
+        const __m128i a = _mm_set1_epi8(first);
+        const __m128i b = _mm_set1_epi8(second);
+        auto match = [&](const char* at) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            return static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b))));
+        };
+        // Two blocks per step: one branch for most short fields.
+        for (; end - from >= 32; from += 32) {
+            const unsigned low = match(from);
+            const unsigned both = low | match(from + 16) << 16;
+            if (both != 0)
+                return from + __builtin_ctz(both);
+        }
+        for (; end - from >= 16; from += 16) {
+            if (const unsigned mask = match(from))
+                return from + __builtin_ctz(mask);
+        }
+        if (from == end)
+            return end;
+        // The last sixteen bytes overlap those already seen; their matches are shifted out.
+        const auto seen = static_cast<unsigned>(16 - (end - from));
+        const unsigned mask = match(end - 16) >> seen;
+        return mask ? from + __builtin_ctz(mask) : end;
+    }
+#endif
+    while (from < end && *from != first && *from != second)
+        ++from;
+    return from;
+}
 
 int CountSeparators(std::string_view text, char separator)
 {
-    int count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++pos) {
-        if (text[pos] == separator)
-            ++count;
-        if (pos + 1 >= text.size() - 1 || text[pos + 1] == US)
-            break;
-    }
-    return count;
+    if (text.empty())
+        return 0;
+    // Examined: the first byte always, then up to the first US after it, never the last byte.
+    std::size_t examined = text.size() - 1;
+    if (const void* us = text.size() > 1 ? std::memchr(text.data() + 1, US, examined - 1) : nullptr)
+        examined = static_cast<std::size_t>(static_cast<const char*>(us) - text.data());
+    examined = std::max<std::size_t>(examined, 1);
+    return static_cast<int>(std::count(text.data(), text.data() + examined, separator));
 }
 
 std::string GetField(std::string_view text, char separator, int index)
@@ -23,10 +65,11 @@ namespace {
 // From `start` up to the separator, a US or the end.
 std::string_view FieldFrom(std::string_view text, char separator, std::size_t start)
 {
-    std::size_t end = start;
-    while (end < text.size() && text[end] != separator && text[end] != US)
-        ++end;
-    return text.substr(start, end - start);
+    if (start >= text.size())
+        return {};
+    const char* from = text.data() + start;
+    const char* stop = FindEither(from, text.data() + text.size(), separator, US);
+    return {from, static_cast<std::size_t>(stop - from)};
 }
 } // namespace
 
@@ -58,7 +101,9 @@ std::vector<std::string_view> SplitFields(std::string_view text, char separator)
         std::string_view field = FieldFrom(text, separator, start);
         fields.push_back(field);
         // A US ends a field but not the search for the next separator, as in GetField.
-        const std::size_t next = text.find(separator, start + field.size());
+        const std::size_t end = start + field.size();
+        const std::size_t next =
+            end < text.size() && text[end] == separator ? end : text.find(separator, end);
         start = next == std::string_view::npos ? text.size() + 1 : next + 1;
     }
     return fields;
@@ -96,8 +141,14 @@ std::string StatusToLetter(TUserStatus status)
 
 TUserStatus StatusFromLetters(std::string_view letters)
 {
+    // One pass: note which states occur, then take the strongest.
+    unsigned seen = 0;
+    for (char c : letters) {
+        for (std::size_t status = 1; status < kStatusLetters.size(); ++status)
+            seen |= (c == kStatusLetters[status]) << status;
+    }
     for (TUserStatus status : kStatusPrecedence) {
-        if (letters.find(kStatusLetters[status]) != std::string_view::npos)
+        if (seen & (1u << status))
             return status;
     }
     return usNormal;

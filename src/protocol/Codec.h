@@ -2,6 +2,8 @@
 
 #include "Types.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,9 @@ std::string GetField(std::string_view text, char separator, int index);
 // The same field as a view into `text`, for hot paths that only look at it.
 std::string_view FieldView(std::string_view text, char separator, int index);
 
+// Fields 1 to N in one pass; each equals GetField of its index.
+template <std::size_t N> std::array<std::string_view, N> FirstFields(std::string_view text, char separator);
+
 // Fields 1 to CountSeparators + 1 in one pass; each equals GetField of its index. Used where a
 // list can be long (user and channel lists): GetField per field would rescan from the start.
 std::vector<std::string_view> SplitFields(std::string_view text, char separator);
@@ -30,5 +35,28 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern, std::str
 std::string StatusToLetter(TUserStatus status);
 TUserStatus StatusFromLetters(std::string_view letters);
 
+// The first byte of [from, end) equal to `first` or `second`, or `end`.
+const char* FindEither(const char* from, const char* end, char first, char second);
+
 // Removes bytes 0, 29, 30 and 31, which nothing escapes on the wire: left in, they would forge frames.
 std::string StripControlBytes(std::string_view text);
+
+template <std::size_t N> std::array<std::string_view, N> FirstFields(std::string_view text, char separator)
+{
+    std::array<std::string_view, N> fields{};
+    if (text.empty())
+        return fields;
+    const char* end = text.data() + text.size();
+    const char* from = text.data();
+    for (std::size_t i = 0; i < N; ++i) {
+        const char* stop = FindEither(from, end, separator, US);
+        fields[i] = std::string_view(from, static_cast<std::size_t>(stop - from));
+        // After a US the next separator is still searched for, as GetField does.
+        if (stop < end && *stop != separator)
+            stop = FindEither(stop + 1, end, separator, separator);
+        if (stop == end)
+            break;
+        from = stop + 1;
+    }
+    return fields;
+}

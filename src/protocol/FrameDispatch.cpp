@@ -12,6 +12,11 @@ std::string_view Field(std::string_view body, int index)
     return FieldView(body, RS, index);
 }
 
+template <std::size_t N> std::array<std::string_view, N> Fields(std::string_view body)
+{
+    return FirstFields<N>(body, RS);
+}
+
 void LoginAccepted(std::string_view body, IFrameSink& sink)
 {
     sink.LoginAccepted(Field(body, 1));
@@ -22,11 +27,18 @@ void CloseOrder(std::string_view, IFrameSink& sink)
     sink.CloseOrder();
 }
 
+// Sub-field 1 is "system" exactly: the field holds no RS or US, so it ends at a GS or the end.
+bool IsServerLine(std::string_view field)
+{
+    constexpr std::string_view System = "system";
+    return field.starts_with(System) && (field.size() == System.size() || field[System.size()] == GS);
+}
+
 // The server speaks through the basic line with the sender "system".
 void BasicLine(std::string_view body, IFrameSink& sink)
 {
     const std::string_view field = Field(body, 1);
-    if (FieldView(field, GS, 1) == "system")
+    if (IsServerLine(field))
         sink.ChatLine(FieldView(field, GS, 2), mkSystem);
     else
         sink.ChatLine(field, mkBasic);
@@ -44,7 +56,8 @@ void Request(std::string_view body, IFrameSink& sink)
 
 void PrivateMessage(std::string_view body, IFrameSink& sink)
 {
-    sink.PrivateMessage(Field(body, 1), Field(body, 2));
+    const auto [id, text] = Fields<2>(body);
+    sink.PrivateMessage(id, text);
 }
 
 void UserList(std::string_view body, IFrameSink& sink)
@@ -55,12 +68,14 @@ void UserList(std::string_view body, IFrameSink& sink)
 // The wire order is Id, nick, avatar; the event's is Id, avatar, nick.
 void UserInfo(std::string_view body, IFrameSink& sink)
 {
-    sink.UserInfo(Field(body, 1), Field(body, 3), Field(body, 2));
+    const auto [id, nick, avatar] = Fields<3>(body);
+    sink.UserInfo(id, avatar, nick);
 }
 
 void UserStatus(std::string_view body, IFrameSink& sink)
 {
-    sink.UserStatus(Field(body, 1), StatusFromLetters(Field(body, 2)));
+    const auto [id, letters] = Fields<2>(body);
+    sink.UserStatus(id, StatusFromLetters(letters));
 }
 
 void ChannelList(std::string_view body, IFrameSink& sink)

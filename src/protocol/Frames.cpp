@@ -2,6 +2,9 @@
 
 #include "Codec.h"
 
+#include <algorithm>
+#include <array>
+
 std::string BuildFrame(std::uint8_t frameClass, std::uint8_t code,
                        std::initializer_list<std::string_view> fields)
 {
@@ -70,18 +73,47 @@ std::string BuildStatus(TUserStatus status)
     return BuildFrame(4, 14, {MainChannel, StatusToLetter(status)});
 }
 
+namespace {
+// A user field holds no RS or US, so its sub-fields are simply the runs between GS bytes.
+TUserRecord DecodeUser(std::string_view field)
+{
+    std::array<std::string_view, 4> sub{};
+    std::size_t part = 0;
+    std::size_t start = 0;
+    for (std::size_t pos = 0; pos < field.size() && part < sub.size(); ++pos) {
+        if (field[pos] == GS) {
+            sub[part++] = field.substr(start, pos - start);
+            start = pos + 1;
+        }
+    }
+    if (part < sub.size())
+        sub[part] = field.substr(start);
+    return {sub[0], sub[1], sub[2], StatusFromLetters(sub[3])};
+}
+} // namespace
+
 std::vector<TUserRecord> DecodeUserList(std::string_view body)
 {
+    // One pass. The users are those CountSeparators counts: the first byte is always looked at,
+    // then separators up to the first US after it, never the last byte. Each user is the field
+    // GetField would give, so after a US the next separator is still searched for.
+    if (body.empty())
+        return {TUserRecord{}};
     std::vector<TUserRecord> users;
-    const std::vector<std::string_view> fields = SplitFields(body, RS);
-    users.reserve(fields.size());
-    for (std::string_view field : fields) {
-        // A user field holds no RS or US, so each sub-field is found within it alone.
-        TUserRecord& user = users.emplace_back();
-        user.Nick = FieldView(field, GS, 1);
-        user.Id = FieldView(field, GS, 2);
-        user.Avatar = FieldView(field, GS, 3);
-        user.Status = StatusFromLetters(FieldView(field, GS, 4));
+    const char* begin = body.data();
+    const char* end = begin + body.size();
+    const char* counted = begin + std::max<std::size_t>(1, body.size() - 1);
+    bool countEnded = false;
+    const char* from = begin;
+    while (true) {
+        const char* stop = FindEither(from, end, RS, US);
+        users.push_back(DecodeUser(std::string_view(from, static_cast<std::size_t>(stop - from))));
+        while (stop < end && *stop == US) {
+            countEnded = countEnded || stop > begin;
+            stop = FindEither(stop + 1, end, RS, US);
+        }
+        if (stop == end || countEnded || stop >= counted)
+            return users;
+        from = stop + 1;
     }
-    return users;
 }

@@ -28,11 +28,12 @@ std::string BuildKeepAlive();
 std::string BuildUserInfo(std::string_view nick, std::string_view avatar);
 std::string BuildStatus(TUserStatus status);
 
+// Views into the decoded body: valid as long as the body is.
 struct TUserRecord
 {
-    std::string Nick;
-    std::string Id;
-    std::string Avatar;
+    std::string_view Nick;
+    std::string_view Id;
+    std::string_view Avatar;
     TUserStatus Status = usNormal;
 };
 

@@ -64,8 +64,8 @@ TEST(CodecTest, CountSeparatorsCases)
     }
 }
 
-// SplitFields must agree with GetField field by field, quirks included.
-TEST(CodecTest, SplitFieldsMatchesGetField)
+// SplitFields and FirstFields must agree with GetField field by field, quirks included.
+TEST(CodecTest, OnePassSplittersMatchGetField)
 {
     const std::vector<std::string> texts = {
         "",
@@ -79,6 +79,10 @@ TEST(CodecTest, SplitFieldsMatchesGetField)
         "a" + Rs + "b" + Us + Rs + "c" + Rs + "d",
         Us + Rs + "b",
         "n1" + Gs + "1" + Gs + "av" + Gs + "o" + Rs + "n2" + Gs + "2" + Us,
+        // Long enough to cross the scanner's sixteen-byte blocks at every offset.
+        std::string(15, 'a') + Rs + std::string(16, 'b') + Us + std::string(17, 'c') + Rs +
+            std::string(33, 'd'),
+        std::string(31, 'a') + Us + Rs + std::string(1, 'b') + Rs + std::string(47, 'c') + Rs,
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(testing::PrintToString(text));
@@ -86,6 +90,23 @@ TEST(CodecTest, SplitFieldsMatchesGetField)
         ASSERT_EQ(static_cast<int>(fields.size()), CountSeparators(text, RS) + 1);
         for (std::size_t i = 0; i < fields.size(); ++i)
             EXPECT_EQ(fields[i], GetField(text, RS, static_cast<int>(i) + 1)) << "field " << i + 1;
+        const auto first = FirstFields<5>(text, RS);
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_EQ(first[i], GetField(text, RS, static_cast<int>(i) + 1)) << "first field " << i + 1;
+    }
+}
+
+// The block scanner against a plain search, for every length and every position of the match.
+TEST(CodecTest, FindEitherAtEveryOffset)
+{
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            std::string text(length, 'x');
+            if (at < length)
+                text[at] = (at % 2) ? RS : US;
+            const char* found = FindEither(text.data(), text.data() + text.size(), RS, US);
+            ASSERT_EQ(static_cast<std::size_t>(found - text.data()), at) << "length " << length;
+        }
     }
 }
 

@@ -38,8 +38,8 @@ public:
     {
         std::string call = "users";
         for (const TUserRecord& user : users)
-            call += " [" + user.Nick + "," + user.Id + "," + user.Avatar + "," + std::to_string(user.Status) +
-                    "]";
+            call += " [" + std::string(user.Nick) + "," + std::string(user.Id) + "," +
+                    std::string(user.Avatar) + "," + std::to_string(user.Status) + "]";
         Record(call);
     }
     void UserInfo(std::string_view id, std::string_view avatar, std::string_view nick) override

@@ -139,4 +139,35 @@ TEST(FramesTest, DecodeUserListEdgeBodies)
     EXPECT_EQ(one[0].Nick, "");
     EXPECT_EQ(one[0].Status, usNormal);
 }
+// Every body of up to six bytes over a, GS, RS and US: the one-pass decode gives exactly what
+// CountSeparators and GetField give, field by field.
+TEST(FramesTest, DecodeUserListMatchesGetFieldOnAllShortBodies)
+{
+    const char alphabet[] = {'a', GS, RS, US};
+    for (int length = 0; length <= 6; ++length) {
+        int combinations = 1;
+        for (int i = 0; i < length; ++i)
+            combinations *= 4;
+        for (int n = 0; n < combinations; ++n) {
+            std::string body;
+            for (int i = 0, rest = n; i < length; ++i, rest /= 4)
+                body.push_back(alphabet[rest % 4]);
+            const std::vector<TUserRecord> users = DecodeUserList(body);
+            ASSERT_EQ(static_cast<int>(users.size()), CountSeparators(body, RS) + 1)
+                << testing::PrintToString(body);
+            for (std::size_t i = 0; i < users.size(); ++i) {
+                const std::string field = GetField(body, RS, static_cast<int>(i) + 1);
+                ASSERT_EQ(users[i].Nick, GetField(field, GS, 1)) << testing::PrintToString(body);
+                ASSERT_EQ(users[i].Id, GetField(field, GS, 2)) << testing::PrintToString(body);
+                ASSERT_EQ(users[i].Avatar, GetField(field, GS, 3)) << testing::PrintToString(body);
+            }
+            const std::vector<std::string_view> fields = SplitFields(body, RS);
+            ASSERT_EQ(fields.size(), users.size());
+            const auto first = FirstFields<3>(body, RS);
+            for (std::size_t i = 0; i < first.size(); ++i)
+                ASSERT_EQ(first[i], GetField(body, RS, static_cast<int>(i) + 1))
+                    << testing::PrintToString(body);
+        }
+    }
+}
 } // namespace

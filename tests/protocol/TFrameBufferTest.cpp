@@ -13,28 +13,46 @@ const std::string Rs(1, RS);
 const std::string Us(1, US);
 const std::string Zero(1, '\0');
 
-// Appends `stream` in reads of `chunk` bytes, taking out every whole frame after each read.
-std::vector<std::string> FeedInChunks(const std::string& stream, std::size_t chunk, TFrameBuffer& buffer)
+// The two ways in: Append then TakeFrame, or Feed, which hands frames over in place.
+enum class TWay
+{
+    Append,
+    Feed
+};
+constexpr TWay Ways[] = {TWay::Append, TWay::Feed};
+
+void Read(TFrameBuffer& buffer, std::string_view data, TWay way, std::vector<std::string>& frames)
+{
+    if (way == TWay::Feed) {
+        buffer.Feed(data.data(), data.size(), [&](std::string_view frame) {
+            frames.emplace_back(frame);
+            return true;
+        });
+        return;
+    }
+    buffer.Append(data);
+    while (auto frame = buffer.TakeFrame())
+        frames.emplace_back(*frame);
+}
+
+// Reads `stream` in pieces of `chunk` bytes, taking out every whole frame after each read.
+std::vector<std::string> FeedInChunks(const std::string& stream, std::size_t chunk, TFrameBuffer& buffer,
+                                      TWay way)
 {
     std::vector<std::string> frames;
-    for (std::size_t pos = 0; pos < stream.size(); pos += chunk) {
-        buffer.Append(std::string_view(stream).substr(pos, chunk));
-        while (auto frame = buffer.TakeFrame())
-            frames.emplace_back(*frame);
-    }
+    for (std::size_t pos = 0; pos < stream.size(); pos += chunk)
+        Read(buffer, std::string_view(stream).substr(pos, chunk), way, frames);
     return frames;
 }
 
-std::vector<std::string> FeedCut(const std::string& stream, const std::vector<std::size_t>& cuts)
+std::vector<std::string> FeedCut(const std::string& stream, const std::vector<std::size_t>& cuts, TWay way)
 {
     TFrameBuffer buffer;
     std::vector<std::string> frames;
     std::size_t from = 0;
     auto take = [&](std::size_t to) {
-        buffer.Append(std::string_view(stream).substr(from, to - from));
+        Read(buffer, std::string_view(stream).substr(from, to - from), way, frames);
         from = to;
-        while (auto frame = buffer.TakeFrame())
-            frames.emplace_back(*frame);
     };
     for (std::size_t cut : cuts)
         take(cut);
@@ -48,12 +66,19 @@ const std::string Stream = std::string{4, 1} + "Arial|0|10|" + Gs + "Ann: hi" + 
 
 TEST(TFrameBufferTest, EveryCutOfAStreamGivesTheSameFrames)
 {
-    const std::vector<std::string> whole = FeedCut(Stream, {});
+    const std::vector<std::string> whole = FeedCut(Stream, {}, TWay::Append);
     ASSERT_EQ(whole.size(), 4u);
     EXPECT_EQ(whole[2], std::string({3, 4}) + Us);
-    for (std::size_t first = 0; first <= Stream.size(); ++first) {
-        for (std::size_t second = first; second <= Stream.size(); ++second)
-            ASSERT_EQ(FeedCut(Stream, {first, second}), whole) << "cuts at " << first << " and " << second;
+    // With a zero byte in the stream as well, which Feed handles by copying.
+    const std::string withZero = Stream.substr(0, 20) + Zero + Stream.substr(20);
+    for (TWay way : Ways) {
+        for (const std::string& stream : {Stream, withZero}) {
+            for (std::size_t first = 0; first <= stream.size(); ++first) {
+                for (std::size_t second = first; second <= stream.size(); ++second)
+                    ASSERT_EQ(FeedCut(stream, {first, second}, way), whole)
+                        << "cuts at " << first << " and " << second << ", way " << int(way);
+            }
+        }
     }
 }
 
@@ -73,6 +98,18 @@ TEST(TFrameBufferTest, UnfinishedFrameWaitsForItsUs)
     EXPECT_EQ(buffer.Pending(), 0u);
 }
 
+TEST(TFrameBufferTest, FeedStopsWhenTold)
+{
+    TFrameBuffer buffer;
+    buffer.Append(std::string{4, 5});
+    std::vector<std::string> frames;
+    buffer.Feed(Stream.data(), Stream.size(), [&](std::string_view frame) {
+        frames.emplace_back(frame);
+        return false;
+    });
+    EXPECT_EQ(frames, std::vector<std::string>{std::string({4, 5}) + Stream.substr(0, Stream.find(US) + 1)});
+}
+
 TEST(TFrameBufferTest, ZeroBytesAreDroppedOneByOne)
 {
     struct TCase
@@ -89,9 +126,11 @@ TEST(TFrameBufferTest, ZeroBytesAreDroppedOneByOne)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, c.Stream.size()}) {
-            TFrameBuffer buffer;
-            EXPECT_EQ(FeedInChunks(c.Stream, chunk, buffer), c.Frames) << "reads of " << chunk;
+        for (TWay way : Ways) {
+            for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, c.Stream.size()}) {
+                TFrameBuffer buffer;
+                EXPECT_EQ(FeedInChunks(c.Stream, chunk, buffer, way), c.Frames) << "reads of " << chunk;
+            }
         }
     }
 }
@@ -104,10 +143,13 @@ TEST(TFrameBufferTest, OversizedFrameIsDroppedUpToItsUs)
     const std::string tooLong = std::string(max + 1, 'b') + Us;
     const std::string next = std::string{4, 5} + "7" + Us;
     const std::string stream = next + fits + tooLong + next + tooLong + tooLong + next;
-    for (std::size_t chunk : {std::size_t{4096}, std::size_t{32768}, max - 1, stream.size()}) {
-        SCOPED_TRACE(chunk);
+    for (auto [way, chunk] :
+         {std::pair{TWay::Append, std::size_t{4096}}, std::pair{TWay::Append, max - 1},
+          std::pair{TWay::Append, stream.size()}, std::pair{TWay::Feed, std::size_t{32768}},
+          std::pair{TWay::Feed, max - 1}, std::pair{TWay::Feed, stream.size()}}) {
+        SCOPED_TRACE(testing::Message() << "reads of " << chunk << ", way " << int(way));
         TFrameBuffer buffer;
-        const std::vector<std::string> frames = FeedInChunks(stream, chunk, buffer);
+        const std::vector<std::string> frames = FeedInChunks(stream, chunk, buffer, way);
         ASSERT_EQ(frames.size(), 4u);
         EXPECT_EQ(frames[0], next);
         EXPECT_EQ(frames[1], fits);

@@ -187,14 +187,13 @@ void TClientChat::SocketRead()
     const auto done = qScopeGuard([this] { FReceiving = false; });
     while (FSocket->bytesAvailable() > 0) {
         const QByteArray data = FSocket->readAll();
-        FBuffer.Append(data.constData(), static_cast<std::size_t>(data.size()));
-        while (const auto frame = FBuffer.TakeFrame()) {
-            ProcessFrame(*frame);
-            if (FBufferStale) {
-                FBuffer.Clear();
-                FBufferStale = false;
-                break;
-            }
+        FBuffer.Feed(data.constData(), static_cast<std::size_t>(data.size()), [this](std::string_view frame) {
+            ProcessFrame(frame);
+            return !FBufferStale;
+        });
+        if (FBufferStale) {
+            FBuffer.Clear();
+            FBufferStale = false;
         }
     }
 }
