@@ -7,52 +7,12 @@
 
 namespace {
 
-using TSpans = std::vector<std::pair<int, int>>; // [begin, end) on one row
+using TSpans = TScanRegion::TSpans;
 
 int Clamp(std::int64_t v)
 {
     return int(std::clamp<std::int64_t>(v, 0, kRegionClipSize));
 }
-
-// Collects rows top to bottom and merges runs of identical rows into bands, the form setRects wants.
-class TBandBuilder
-{
-public:
-    void AddRow(int y, TSpans spans)
-    {
-        if (y != FBandTop + FBandHeight || spans != FSpans) {
-            Flush();
-            FBandTop = y;
-            FBandHeight = 0;
-            FSpans = std::move(spans);
-        }
-        ++FBandHeight;
-    }
-
-    QRegion Finish()
-    {
-        Flush();
-        QRegion region;
-        if (!FRects.empty()) {
-            region.setRects(FRects.data(), int(FRects.size()));
-        }
-        return region;
-    }
-
-private:
-    void Flush()
-    {
-        for (const auto& [begin, end] : FSpans) {
-            FRects.emplace_back(begin, FBandTop, end - begin, FBandHeight);
-        }
-        FSpans.clear();
-    }
-
-    std::vector<QRect> FRects;
-    TSpans FSpans;
-    int FBandTop = 0;
-    int FBandHeight = 0;
-};
 
 // First pixel of row d of an ellipse w by h (its box from 0 to w): pixels count by their centres.
 int EllipseInset(double w, double h, int d)
@@ -64,20 +24,23 @@ int EllipseInset(double w, double h, int d)
 
 } // namespace
 
-QRegion RectRegion(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
+TScanRegion RectRegion(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
 {
     const int left = Clamp(std::min(x1, x2));
     const int right = Clamp(std::max(x1, x2));
     const int top = Clamp(std::min(y1, y2));
     const int bottom = Clamp(std::max(y1, y2));
-    if (left >= right || top >= bottom) {
-        return {};
+    TScanRegion region(kRegionClipSize);
+    if (left < right) {
+        for (int y = top; y < bottom; ++y) {
+            region.Row(y) = {{left, right}};
+        }
     }
-    return QRegion(left, top, right - left, bottom - top);
+    return region;
 }
 
-QRegion RoundRectRegion(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t w,
-                        std::int64_t h)
+TScanRegion RoundRectRegion(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                            std::int64_t w, std::int64_t h)
 {
     const std::int64_t left = std::min(x1, x2);
     const std::int64_t right = std::max(x1, x2);
@@ -88,26 +51,29 @@ QRegion RoundRectRegion(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::
     if (w < 2 || h < 2) {
         return RectRegion(left, top, right, bottom);
     }
-    TBandBuilder bands;
+    TScanRegion region(kRegionClipSize);
     for (int y = Clamp(top); y < Clamp(bottom); ++y) {
         const std::int64_t d = std::min(y - top, bottom - 1 - y);
         const std::int64_t inset = 2 * d + 1 < h ? EllipseInset(double(w), double(h), int(d)) : 0;
         const int begin = Clamp(left + inset);
         const int end = Clamp(right - inset);
-        bands.AddRow(y, begin < end ? TSpans{{begin, end}} : TSpans{});
+        if (begin < end) {
+            region.Row(y) = {{begin, end}};
+        }
     }
-    return bands.Finish();
+    return region;
 }
 
-QRegion EllipticRegion(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
+TScanRegion EllipticRegion(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
 {
     return RoundRectRegion(x1, y1, x2, y2, std::abs(x2 - x1), std::abs(y2 - y1));
 }
 
-QRegion PolygonRegion(const QList<QPoint>& points)
+TScanRegion PolygonRegion(const QList<QPoint>& points)
 {
+    TScanRegion region(kRegionClipSize);
     if (points.isEmpty()) {
-        return {};
+        return region;
     }
     int minY = points.front().y();
     int maxY = minY;
@@ -115,7 +81,6 @@ QRegion PolygonRegion(const QList<QPoint>& points)
         minY = std::min(minY, p.y());
         maxY = std::max(maxY, p.y());
     }
-    TBandBuilder bands;
     std::vector<std::pair<double, int>> crossings;
     for (int y = Clamp(minY); y < Clamp(maxY); ++y) {
         const double yc = y + 0.5; // never a vertex row, so no edge case at the vertices
@@ -150,7 +115,7 @@ QRegion PolygonRegion(const QList<QPoint>& points)
                 }
             }
         }
-        bands.AddRow(y, std::move(spans));
+        region.Row(y) = std::move(spans);
     }
-    return bands.Finish();
+    return region;
 }

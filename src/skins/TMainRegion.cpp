@@ -90,7 +90,7 @@ private:
     QStringList FParts;
 };
 
-std::optional<QRegion> MakeShape(const QString& text, const TTerm& term)
+std::optional<TScanRegion> MakeShape(const QString& text, const TTerm& term)
 {
     const TNumbers n(text, term.Numbers);
     if (term.Shape == u"rect") {
@@ -109,33 +109,25 @@ std::optional<QRegion> MakeShape(const QString& text, const TTerm& term)
             points.append(QPoint(n.At(2 * k), n.At(2 * k + 1)));
         }
         // A polygon without points is a region the system cannot make.
-        return points.isEmpty() ? std::nullopt : std::optional<QRegion>(PolygonRegion(points));
+        return points.isEmpty() ? std::nullopt : std::optional<TScanRegion>(PolygonRegion(points));
     }
     return std::nullopt;
 }
 
-QRegion Combine(const QRegion& r, const QRegion& s, TOperator op)
+TScanRegion::TOp OpOf(TOperator op)
 {
-    switch (op) {
-    case TOperator::And:
-        return r.intersected(s);
-    case TOperator::Or:
-        return r.united(s);
-    case TOperator::Xor:
-        return r.xored(s);
-    case TOperator::None:
-        break;
-    }
-    return s;
+    return op == TOperator::And  ? TScanRegion::TOp::And
+           : op == TOperator::Or ? TScanRegion::TOp::Or
+                                 : TScanRegion::TOp::Xor;
 }
 
 } // namespace
 
 TMainRegion TMainRegion::Build(const QString& expression, QList<QRegion>* made)
 {
-    std::optional<QRegion> r = QRegion();
+    std::optional<TScanRegion> r = TScanRegion(kRegionClipSize);
     if (made) {
-        made->append(*r);
+        made->append(QRegion());
     }
     const QString text = expression.left(kMaxExpressionLength);
     if (text.isEmpty()) {
@@ -147,18 +139,18 @@ TMainRegion TMainRegion::Build(const QString& expression, QList<QRegion>* made)
     }
     for (const QString& termText : terms) {
         const TTerm term = SplitTerm(termText);
-        const std::optional<QRegion> s = MakeShape(termText, term);
-        if (term.Operator == TOperator::None) {
-            r = s;
-        } else if (r && s) {
-            r = Combine(*r, *s, term.Operator);
-        }
+        std::optional<TScanRegion> s = MakeShape(termText, term);
         if (made && s) {
-            made->append(*s);
+            made->append(s->ToRegion());
+        }
+        if (term.Operator == TOperator::None) {
+            r = std::move(s);
+        } else if (r && s) {
+            r->Combine(*s, OpOf(term.Operator));
         }
     }
     if (!r) {
         return {TKind::NoRegion, {}};
     }
-    return {TKind::Shape, *r};
+    return {TKind::Shape, r->ToRegion()};
 }

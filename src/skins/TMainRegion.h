@@ -21,8 +21,9 @@ struct TMainRegion
     static constexpr qsizetype kMaxExpressionLength = 2047;
     static constexpr qsizetype kMaxPolygonPoints = 65536;
 
-    // Throws TSkinError for a recognised shape whose numbers are missing or malformed. Every region
-    // made, the initial empty one first, is appended to made when given.
+    // Throws TSkinError for a recognised shape whose numbers are missing or malformed. When made is
+    // given, every region made is appended to it, the initial empty one first (for inspection: each
+    // is a copy).
     static TMainRegion Build(const QString& expression, QList<QRegion>* made = nullptr);
 };
 

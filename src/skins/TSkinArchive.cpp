@@ -4,6 +4,7 @@
 #include "TSkinError.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <zip.h>
 
@@ -142,6 +143,10 @@ struct TSkinArchive::TReader
 
 TSkinArchive TSkinArchive::Open(const QString& path, const TSelection& selection, const TProgress& progress)
 {
+    // libzip takes an empty file for a new, empty archive; a package it is not.
+    if (QFileInfo(path).size() == 0) {
+        throw TSkinError(QStringLiteral("%1: not a readable package").arg(path));
+    }
     int code = 0;
     TZip archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) {
@@ -159,6 +164,9 @@ TSkinArchive TSkinArchive::Open(const QString& path, const TSelection& selection
 TSkinArchive TSkinArchive::FromData(const QByteArray& zip, const TSelection& selection,
                                     const TProgress& progress)
 {
+    if (zip.isEmpty()) {
+        throw TSkinError(QStringLiteral("not a readable package: no bytes"));
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);

@@ -102,7 +102,8 @@ public:
     QImage SplitterPicture; // drawn at 0,0 of the splitter bar
     QImage WallPicture;     // the sleep curtain
 
-    // Outlines made by BuildMainRegion since the last UnLoadRegions; the window keeps its own copy.
+    // Outlines given to the window since the last UnLoadRegions; the window keeps its own copy, and the
+    // terms' shapes are released as soon as the outline is built.
     QList<QRegion> RegionHandles;
     TSkinFonts LoadedFonts;
     // The balloon of the buttons' hints; LoadSkin sets its colours and font.

@@ -1,0 +1,147 @@
+#include "TPictureDecoder.h"
+
+#include "CursorFiles.h"
+#include "Printers.h"
+#include "TSkinCursor.h"
+#include "TSkinError.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage Sample()
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    image.setPixel(0, 3, qRgb(255, 0, 255));
+    return image;
+}
+
+// A Windows bitmap header declaring 100,000 by 100,000 pixels of 24 bits, and no pixels.
+QByteArray HugeBitmapHeader()
+{
+    QByteArray bytes(54, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    qToLittleEndian<quint32>(54, bytes.data() + 10);
+    qToLittleEndian<quint32>(40, bytes.data() + 14);
+    qToLittleEndian<qint32>(100000, bytes.data() + 18);
+    qToLittleEndian<qint32>(100000, bytes.data() + 22);
+    qToLittleEndian<quint16>(1, bytes.data() + 26);
+    qToLittleEndian<quint16>(24, bytes.data() + 28);
+    return bytes;
+}
+
+const QByteArray
+    kGif1x1("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+            "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+            43);
+
+TEST(PictureDecoderTest, DecodesByExtension)
+{
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Size;
+    } cases[] = {
+        {"a.bmp", Encode(Sample(), "BMP"), {6, 4}}, {"A.BMP", Encode(Sample(), "BMP"), {6, 4}},
+        {"a.jpg", Encode(Sample(), "JPG"), {6, 4}}, {"a.jpeg", Encode(Sample(), "JPG"), {6, 4}},
+        {"a.ico", Encode(Sample(), "ICO"), {6, 4}}, {"a.gif", kGif1x1, {1, 1}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TPictureDecoder::Picture(c.Name, c.Bytes).size(), c.Size);
+    }
+    EXPECT_EQ(TPictureDecoder::Bitmap("btn.bmp", Encode(Sample(), "BMP")).pixel(0, 3), qRgb(255, 0, 255));
+}
+
+TEST(PictureDecoderTest, BadPicturesFailCleanly)
+{
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"png named bmp.bmp", Encode(Sample(), "PNG")},
+        {"bmp named gif.gif", Encode(Sample(), "BMP")},
+        {"a.png", Encode(Sample(), "PNG")},
+        {"noextension", Encode(Sample(), "BMP")},
+        {"empty.bmp", ""},
+        {"headless.bmp", Encode(Sample(), "BMP").mid(14)},
+        {"huge.bmp", HugeBitmapHeader()},
+        {"garbage.wmf", "this is not a metafile"},
+        {"garbage.emf", QByteArray(200, '\x01')},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_THROW(TPictureDecoder::Picture(c.Name, c.Bytes), TSkinError);
+        EXPECT_LT(timer.elapsed(), 2000);
+    }
+    EXPECT_THROW(TPictureDecoder::Bitmap("huge.bmp", HugeBitmapHeader()), TSkinError);
+}
+
+QImage CursorPicture(QRgb colour)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int i = 0; i < 20; ++i) {
+        image.setPixel(i, i, colour);
+    }
+    return image;
+}
+
+TEST(SkinCursorTest, CurKeepsItsHotspot)
+{
+    const auto cursor = TSkinCursor::FromFile("arrow.CUR", CurFile(CursorPicture(0xFF00FF00), {5, 7}));
+    ASSERT_TRUE(cursor);
+    ASSERT_EQ(cursor->Frames.size(), 1);
+    EXPECT_EQ(cursor->Frames[0].HotSpot, QPoint(5, 7));
+    EXPECT_EQ(cursor->Frames[0].Image.size(), QSize(32, 32));
+    EXPECT_EQ(cursor->Frames[0].Image.pixel(3, 3), 0xFF00FF00);
+    EXPECT_EQ(qAlpha(cursor->Frames[0].Image.pixel(3, 4)), 0);
+}
+
+TEST(SkinCursorTest, AniGivesFramesWithTheirRate)
+{
+    const QByteArray ani = AniFile(
+        {CursorPicture(0xFFFF0000), CursorPicture(0xFF0000FF), CursorPicture(0xFF00FF00)}, {16, 16}, 6);
+    const auto cursor = TSkinCursor::FromFile("busy.ani", ani);
+    ASSERT_TRUE(cursor);
+    ASSERT_EQ(cursor->Frames.size(), 3);
+    EXPECT_EQ(cursor->Frames[1].Image.pixel(0, 0), 0xFF0000FF);
+    EXPECT_EQ(cursor->Frames[2].HotSpot, QPoint(16, 16));
+    EXPECT_EQ(cursor->Frames[0].DelayMs, 100);
+}
+
+TEST(SkinCursorTest, BrokenCursorsGiveNothing)
+{
+    const QByteArray cur = CurFile(CursorPicture(0xFF00FF00), {1, 1});
+    const QByteArray ani = AniFile({CursorPicture(0xFFFF0000)}, {1, 1}, 6);
+    QByteArray badSize = ani;
+    qToLittleEndian<quint32>(0xFFFFFFF0u, badSize.data() + 4);
+    const QByteArray cases[] = {
+        "", "RIFF", cur.left(30), ani.left(40), QByteArray(100, 'x'), "RIFF\x04\x00\x00\x00ACON"};
+    for (const QByteArray& bytes : cases) {
+        EXPECT_FALSE(TSkinCursor::FromFile("x.ani", bytes));
+        EXPECT_FALSE(TSkinCursor::FromFile("x.cur", bytes));
+    }
+    EXPECT_TRUE(TSkinCursor::FromFile("x.ani", badSize)); // a RIFF size past the end reads what is there
+}
+
+} // namespace
