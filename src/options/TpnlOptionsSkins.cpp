@@ -28,10 +28,10 @@ constexpr std::array<const char*, 19> kCredits = {
     "zero_kelvin",
     "",
     "Special thanks to:",
-    "The Qt Project for Qt 6.4",
-    "The libzip authors for libzip 1.9",
-    "Chris Kohlhoff for Asio, Google for GoogleTest",
-    "Kitware for CMake 3.25, the Debian project for Debian 12",
+    "The Qt Project for Qt 6.4 and Kitware for CMake 3.25",
+    "the libzip 1.7, Asio 1.22 and GoogleTest 1.12 authors",
+    "the Debian project for Debian 12",
+    "ImageMagick Studio for ImageMagick 6.9",
 };
 
 } // namespace

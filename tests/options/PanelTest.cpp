@@ -170,6 +170,27 @@ TEST_F(PanelTest, AvatarChosenAndChosenBackLeavesTheIdentityUnchanged)
     EXPECT_FALSE(panel->IdentityChanged());
 }
 
+TEST_F(PanelTest, TextEditsAreStoredAtEveryChange)
+{
+    Host.Settings.SetValue(QStringLiteral("Messages|EnterMsg"), QStringLiteral("hi"));
+    TpnlOptions* panel = Open();
+    const struct
+    {
+        QLineEdit* edit;
+        const char* key;
+    } cases[] = {{panel->eAddress, "Chat|AddressServer"},
+                 {panel->eEnterMsg, "Messages|EnterMsg"},
+                 {panel->eExitMsg, "Messages|ExitMsg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QTest::keyClicks(c.edit, QStringLiteral("10.1"));
+        EXPECT_EQ(Value(c.key), c.edit->text());
+        c.edit->clear();
+        EXPECT_EQ(Value(c.key), QString());
+    }
+    EXPECT_FALSE(QFile::exists(Host.Settings.FileName())) << "the file is written only at close";
+}
+
 TEST_F(PanelTest, ClosingWithoutChangesWritesTheFileAndReloadsTheLanguage)
 {
     Open();
