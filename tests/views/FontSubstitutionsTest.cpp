@@ -20,11 +20,11 @@ TEST(FontSubstitutionsTest, WindowsFacesResolveToFacesOfTheSameMetrics)
         const char* Asked;
         const char* Resolved;
     } cases[] = {
-        {"Arial", "Liberation Sans"},       {"Times New Roman", "Liberation Serif"},
-        {"Courier New", "Liberation Mono"}, {"MS Sans Serif", "MS Sans Serif"},
-        {"Small Fonts", "Small Fonts"},     {"Courier", "Courier"},
+        {"Arial", "Liberation Sans"},         {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},   {"Courier", "Liberation Mono"},
+        {"MS Sans Serif", "Liberation Sans"}, {"Small Fonts", "Small Fonts"},
     };
-    if (!QFile::exists(kWineFolder + "/ms_sans_serif.ttf"))
+    if (!QFile::exists(kWineFolder + "/small_fonts.ttf"))
         GTEST_SKIP() << "fonts-wine is not installed";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Asked);

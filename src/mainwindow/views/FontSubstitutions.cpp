@@ -10,14 +10,16 @@ namespace {
 struct TWineFace
 {
     const char* File;
-    const char* Family;
+    const char* Family; // the name the file registers
 };
 
-// Debian's fonts-wine keeps these outside fontconfig's folders, so they are added by file.
-constexpr std::array<TWineFace, 3> kWineFaces = {{
-    {"ms_sans_serif.ttf", "MS Sans Serif"},
+// Debian's fonts-wine keeps its faces outside fontconfig's folders, so they are added by file. They
+// are bitmap faces, and Qt 6.4 offers such a face at its first strike only and never bold. That
+// strike is exactly Small Fonts at 7 points, the one size the program uses it at; MS Sans Serif
+// (13 pixels: 8 points only) and Courier are asked for at many sizes and in bold, so the scalable
+// faces of the same metrics serve them better.
+constexpr std::array<TWineFace, 1> kWineFaces = {{
     {"small_fonts.ttf", "Small Fonts"},
-    {"courier.ttf", "Courier"},
 }};
 
 struct TSubstitution
@@ -26,8 +28,8 @@ struct TSubstitution
     const char* Substitute;
 };
 
-// fonts-liberation2 has the metrics of the Windows core faces; the wine faces, when missing,
-// fall back to the Liberation face of the same kind.
+// fonts-liberation2 has the metrics of the Windows core faces; Small Fonts falls back to it too
+// when fonts-wine is missing.
 constexpr std::array<TSubstitution, 6> kSubstitutions = {{
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
@@ -37,13 +39,12 @@ constexpr std::array<TSubstitution, 6> kSubstitutions = {{
     {"Small Fonts", "Liberation Sans"},
 }};
 
-bool AddWineFace(const QDir& folder, const TWineFace& face)
+// A missing or unreadable file leaves the face to its substitute.
+void AddWineFace(const QDir& folder, const TWineFace& face)
 {
     const QString path = folder.filePath(QString::fromLatin1(face.File));
-    if (!QFile::exists(path))
-        return false;
-    const int id = QFontDatabase::addApplicationFont(path);
-    return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QString::fromLatin1(face.Family));
+    if (QFile::exists(path))
+        QFontDatabase::addApplicationFont(path);
 }
 
 } // namespace
