@@ -17,7 +17,8 @@ asio::ip::tcp::endpoint ListenEndpoint(const TServerOptions& options)
 } // namespace
 
 TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
-    : FIo(io), FOptions(std::move(options)), FAcceptor(io), FAcceptRetry(io), FRosterTimer(io)
+    : FIo(io), FOptions(std::move(options)), FAcceptor(io), FAcceptRetry(io), FRosterTimer(io),
+      FFlushTimer(io)
 {
     const asio::ip::tcp::endpoint endpoint = ListenEndpoint(FOptions);
     FAcceptor.open(endpoint.protocol());
@@ -152,18 +153,35 @@ void TChatServer::ScheduleFlush(std::shared_ptr<TSession> session)
     FDirty.push_back(std::move(session));
     if (FFlushPosted)
         return;
-    // Everything handled before the flush runs goes out in one gathered write per client.
     FFlushPosted = true;
+    // Everything handled before the flush runs goes out in one gathered write per client. Under
+    // load a round of writes waits as long as the last one took, so that at most half the time
+    // goes to writing and each write carries more: a write costs far more than the bytes in it.
+    const auto earliest = FLastFlushEnd + FLastFlushCost;
+    if (std::chrono::steady_clock::now() >= earliest)
+        return PostFlush();
+    FFlushTimer.expires_at(earliest);
+    FFlushTimer.async_wait([this](const asio::error_code& error) {
+        if (!error)
+            FlushAll();
+    });
+}
+
+void TChatServer::PostFlush()
+{
     asio::post(FIo, [this] { FlushAll(); });
 }
 
 void TChatServer::FlushAll()
 {
     FFlushPosted = false;
+    const auto start = std::chrono::steady_clock::now();
     std::vector<std::shared_ptr<TSession>> dirty;
     dirty.swap(FDirty);
     for (const auto& session : dirty)
         session->Flush();
+    FLastFlushEnd = std::chrono::steady_clock::now();
+    FLastFlushCost = FLastFlushEnd - start;
 }
 
 void TChatServer::Detach(std::shared_ptr<TSession> session)

@@ -63,6 +63,7 @@ private:
     void OnAccepted(const asio::error_code& error, asio::ip::tcp::socket socket);
     void Leave(const std::shared_ptr<TSession>& session);
     void FlushAll();
+    void PostFlush();
     const TSharedFrame& CurrentRoster();
     void RosterChanged();
     void BroadcastRoster();
@@ -85,6 +86,9 @@ private:
     bool FRosterTimerArmed = false;
     std::chrono::steady_clock::time_point FLastRosterBroadcast{};
     bool FFlushPosted = false;
+    asio::steady_timer FFlushTimer;
+    std::chrono::steady_clock::time_point FLastFlushEnd{};
+    std::chrono::steady_clock::duration FLastFlushCost{};
     bool FShuttingDown = false;
     std::array<char, 64 * 1024> FReadBuffer{};
 };

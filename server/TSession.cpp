@@ -117,7 +117,11 @@ void TSession::OnWritten(const asio::error_code& error)
         return;
     if (error)
         return Drop();
-    Flush();
+    // More frames wait for the next round of writes; a closing session sends its FIN now.
+    if (FQueue.Waiting())
+        RequestFlush();
+    else
+        Flush();
 }
 
 void TSession::BeginIdleClock()
