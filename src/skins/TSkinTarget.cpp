@@ -131,8 +131,10 @@ void TSkinTarget::ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archiv
 
 void TSkinTarget::ApplyRegion(const TSkinIni& ini)
 {
-    const TMainRegion outline =
-        BuildMainRegion(ini.Text(kMain, QStringLiteral("MainRegion")), &RegionHandles);
+    const TMainRegion outline = BuildMainRegion(ini.Text(kMain, QStringLiteral("MainRegion")));
+    if (outline.Kind == TMainRegion::TKind::Shape) {
+        RegionHandles.append(outline.Region);
+    }
     switch (outline.Kind) {
     case TMainRegion::TKind::NoChange:
         break;

@@ -1,0 +1,415 @@
+#include "TSkinTarget.h"
+
+#include "CursorFiles.h"
+#include "Printers.h"
+#include "SkinPackages.h"
+#include "TSkinError.h"
+#include "TSkinInfo.h"
+#include "TTestSkinWindow.h"
+#include "TfrmSplashLoadSkin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kAnimationTimeoutMs = 3000;
+const QString kSystemFont = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+
+class SkinTargetTest : public ::testing::Test
+{
+protected:
+    QString Skins() const { return FDir.filePath("Skins"); }
+    QString Fonts() const { return FDir.filePath("FONTS"); }
+    void Write(const TTestPackage& package, const QString& name = "test.qsk")
+    {
+        package.Write(Skins(), name);
+    }
+
+    QTemporaryDir FDir;
+    TTestSkinWindow FWindow{FDir.path()};
+};
+
+TEST_F(SkinTargetTest, MinimalPackageAppliesWithDefaults)
+{
+    Write(TTestPackage());
+    FWindow.LoadSkin("test.qsk");
+    for (int i = 0; i < kSkinButtonCount; ++i) {
+        SCOPED_TRACE(kSkinButtons[i].Name);
+        const TImgButton* button = FWindow.SkinButtons[i];
+        EXPECT_EQ(button->pos(), QPoint(10 * i, 2 * i));
+        EXPECT_EQ(button->size(), QSize(10, 8));
+        EXPECT_EQ(button->GlyphNum(), bfNormal);
+        EXPECT_TRUE(button->ButtonEnabled());
+        EXPECT_EQ(button->parentWidget(), &FWindow);
+    }
+    EXPECT_EQ(FWindow.size(), QSize(200, 100)); // FormRect gives the height first
+    EXPECT_EQ(FWindow.pnlCenter->geometry(), QRect(5, 20, 150, 60));
+    EXPECT_EQ(QRect(FWindow.MessageWindowLeft, FWindow.MessageWindowTop, FWindow.MessageWindowWidth,
+                    FWindow.MessageWindowHeight),
+              QRect(5, 20, 150, 60));
+    EXPECT_EQ(FWindow.eMessage->geometry(), QRect(5, 85, 150, 12));
+    EXPECT_EQ(FWindow.eMessage->font().pointSize(), 9);
+    EXPECT_EQ(FWindow.pnlWall->geometry(), QRect(5, 20, 150, 0));
+    EXPECT_EQ(FWindow.Hint.HintColor(), QColor(Qt::white));
+    EXPECT_EQ(FWindow.Hint.FrameColor(), QColor(Qt::yellow));
+    EXPECT_EQ(FWindow.Hint.HintFont().family(), "Arial");
+    EXPECT_EQ(FWindow.Hint.HintFont().pixelSize(), 10);
+    EXPECT_EQ(FWindow.SplitterWidth, 8);
+    EXPECT_EQ(FWindow.MainPicture.size(), QSize(200, 100));
+    EXPECT_EQ(FWindow.SplitterPicture.size(), QSize(8, 60));
+    EXPECT_EQ(FWindow.WallPicture.size(), QSize(150, 60));
+    EXPECT_TRUE(FWindow.mask().isEmpty());
+    EXPECT_TRUE(FWindow.LoadedFonts.IsEmpty());
+    EXPECT_EQ(FWindow.Cursors.Current(crHandPoint).shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(FWindow.Messages.isEmpty());
+}
+
+TEST_F(SkinTargetTest, OptionsAndSplitterWidthFromThePackage)
+{
+    TTestPackage package;
+    package.Set("options|Color", "0x0000FF");
+    package.Set("options|SelectedColor", "$00FF00");
+    package.Set("options|BackgroundColor", "garbage");
+    package.Set("options|FontName", "DejaVu Sans");
+    package.Set("options|FontHeight", "14");
+    package.Set("main|SplitterWidth", "abc");
+    Write(package);
+    FWindow.LoadSkin("TEST.QSK");
+    EXPECT_EQ(FWindow.SkinColor, 0x0000FF);
+    EXPECT_EQ(FWindow.Hint.HintColor(), QColor(255, 0, 0));
+    EXPECT_EQ(FWindow.Hint.FrameColor(), QColor(0, 255, 0));
+    EXPECT_EQ(FWindow.SkinBackgroundColor, 0);
+    EXPECT_EQ(FWindow.Hint.HintFont().family(), "DejaVu Sans");
+    EXPECT_EQ(FWindow.SkinFontHeight, 14);
+    EXPECT_EQ(FWindow.SplitterWidth, 8);
+}
+
+TEST_F(SkinTargetTest, ButtonsCallTheirRowsHandler)
+{
+    Write(TTestPackage());
+    FWindow.LoadSkin("test.qsk");
+    QStringList expected;
+    for (int i = 0; i < kSkinButtonCount; ++i) {
+        FWindow.SkinButtons[i]->HandleClick();
+        expected.append(kSkinButtons[i].Name);
+    }
+    EXPECT_EQ(FWindow.Clicks, expected);
+}
+
+TEST_F(SkinTargetTest, OutlineShapesTheWindow)
+{
+    struct TCase
+    {
+        const char* Expression;
+        QRegion Mask;
+    } cases[] = {
+        {"rect(0,0,50,40)", QRegion(0, 0, 50, 40)},
+        {"", QRegion(0, 0, 50, 40)},                                    // empty: the outline stays
+        {"Rect(0,0,10,10)", QRegion()},                                 // no region: the full rectangle
+        {"rect(0,0,10,10)!xor rect(0,0,10,10)", QRegion(-1, -1, 1, 1)}, // empty: nothing shows
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expression);
+        TTestPackage package;
+        package.Set("main|MainRegion", c.Expression);
+        Write(package);
+        FWindow.LoadSkin("test.qsk");
+        EXPECT_EQ(FWindow.mask(), c.Mask);
+    }
+    EXPECT_EQ(FWindow.RegionHandles.size(), 2);
+    FWindow.UnLoadRegions();
+    EXPECT_TRUE(FWindow.RegionHandles.isEmpty());
+}
+
+TEST_F(SkinTargetTest, FailureLeavesEarlierStepsDoneAndTheNextSkinRepairsThem)
+{
+    TTestPackage good;
+    Write(good, "default.qsk");
+    TTestPackage bad;
+    bad.Files.remove("wall.bmp");
+    bad.Set("main|FormRect", "50,60");
+    bad.Set("main|MainRegion", "rect(0,0,30,30)");
+    bad.Set("buttons|QuitCoord", "77,66");
+    bad.Set("options|Color", "0xFF0000");
+    Write(bad, "bad.qsk");
+    EXPECT_THROW(FWindow.LoadSkin("bad.qsk"), TSkinError);
+    EXPECT_EQ(FWindow.SkinButtons[10]->pos(), QPoint(77, 66));
+    EXPECT_EQ(FWindow.size(), QSize(60, 50));
+    EXPECT_EQ(FWindow.mask(), QRegion(0, 0, 30, 30));
+    EXPECT_EQ(FWindow.Hint.HintColor(), QColor(0, 0, 255));
+    EXPECT_TRUE(FWindow.MainPicture.isNull());
+
+    FWindow.LoadSkin("default.qsk");
+    EXPECT_EQ(FWindow.SkinButtons[10]->pos(), QPoint(100, 20));
+    EXPECT_EQ(FWindow.size(), QSize(200, 100));
+    EXPECT_EQ(FWindow.mask(), QRegion(0, 0, 30, 30)); // the default package sets no outline
+    EXPECT_EQ(FWindow.Hint.HintColor(), QColor(Qt::white));
+    EXPECT_FALSE(FWindow.MainPicture.isNull());
+}
+
+TEST_F(SkinTargetTest, BrokenPackagesFail)
+{
+    auto without = [](const char* key) {
+        TTestPackage p;
+        p.Remove(key);
+        return p;
+    };
+    auto with = [](const char* key, const char* value) {
+        TTestPackage p;
+        p.Set(key, value);
+        return p;
+    };
+    TTestPackage noIni;
+    const struct
+    {
+        const char* Name;
+        TTestPackage Package;
+    } cases[] = {
+        {"message without its size", with("main|Message", "1,384,432,33")},
+        {"form of one value", with("main|FormRect", "422")},
+        {"button without place", without("buttons|ThinkCoord")},
+        {"button without picture", without("buttons|Think")},
+        {"button picture missing", with("buttons|Think", "absent.bmp")},
+        {"button picture with a folder", with("buttons|Think", "../think.bmp")},
+        {"button picture not a bitmap", with("buttons|Think", "main.bmp.gif")},
+        {"main picture of unknown type", with("main|Main", "main.png")},
+        {"splitter missing", without("main|Splitter")},
+        {"bad outline", with("main|MainRegion", "rect(0,0,10")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Write(c.Package);
+        EXPECT_THROW(FWindow.LoadSkin("test.qsk"), TSkinError);
+    }
+    EXPECT_THROW(FWindow.LoadSkin("absent.qsk"), TSkinError);
+    QFile notZip(QDir(Skins()).filePath("text.qsk"));
+    ASSERT_TRUE(notZip.open(QIODevice::WriteOnly));
+    notZip.write("[Skin]\r\nName=Fake\r\n");
+    notZip.close();
+    EXPECT_THROW(FWindow.LoadSkin("text.qsk"), TSkinError);
+}
+
+TEST_F(SkinTargetTest, NothingIsWrittenIntoTheSkinsFolder)
+{
+    TTestPackage package;
+    package.Files["other.qsk"] = "would overwrite a package";
+    Write(package);
+    const QStringList before = QDir(Skins()).entryList(QDir::Files);
+    FWindow.LoadSkin("test.qsk");
+    EXPECT_EQ(QDir(Skins()).entryList(QDir::Files), before);
+}
+
+TEST_F(SkinTargetTest, FontsAreCopiedOnceAndNeverOverwritten)
+{
+    QFile font(kSystemFont);
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+    TTestPackage package;
+    package.Files["Skinfont.ttf"] = font.readAll();
+    package.Files["broken.ttf"] = "not a font";
+    package.Files["kept.ttf"] = "the package's copy";
+    package.Set("Fonts|a", "SKINFONT.TTF");
+    package.Set("Fonts|b", "broken.ttf");
+    package.Set("Fonts|c", "kept.ttf");
+    package.Set("Fonts|d", "absent.ttf");
+    Write(package);
+    QDir().mkpath(Fonts());
+    QFile kept(QDir(Fonts()).filePath("KEPT.TTF"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("the user's own");
+    kept.close();
+
+    FWindow.LoadSkin("test.qsk");
+    EXPECT_EQ(FWindow.LoadedFonts.Paths().size(), 2);
+    EXPECT_TRUE(QFile::exists(QDir(Fonts()).filePath("SKINFONT.TTF")));
+    EXPECT_EQ(FWindow.Messages, QStringList({"Ошибка загрузки шрифта"}));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the user's own");
+
+    FWindow.LoadSkin("test.qsk");
+    EXPECT_EQ(FWindow.LoadedFonts.Paths().size(), 2);
+
+    FWindow.Messages.clear();
+    FWindow.UnLoadFonts();
+    EXPECT_EQ(FWindow.Messages, QStringList({"Ошибка выгрузки шрифта"}));
+    EXPECT_TRUE(FWindow.LoadedFonts.IsEmpty());
+}
+
+TEST_F(SkinTargetTest, LoadFontsAddsTheTrueTypeFilesOfTheFontsFolder)
+{
+    QDir().mkpath(Fonts());
+    ASSERT_TRUE(QFile::copy(kSystemFont, QDir(Fonts()).filePath("Good.TTF")));
+    QFile bad(QDir(Fonts()).filePath("bad.ttf"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("junk");
+    bad.close();
+    QFile other(QDir(Fonts()).filePath("notes.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    FWindow.LoadFonts();
+    EXPECT_EQ(FWindow.LoadedFonts.Paths().size(), 2);
+    EXPECT_EQ(FWindow.Messages, QStringList({"Ошибка загрузки шрифта bad.ttf"}));
+}
+
+QImage CursorPicture(QRgb colour)
+{
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+TEST_F(SkinTargetTest, CursorsReplaceTheirRolesOnly)
+{
+    TTestPackage package;
+    package.Files["hand.cur"] = CurFile(CursorPicture(0xFF00FF00), {3, 4});
+    package.Files["busy.ani"] = AniFile({CursorPicture(0xFFFF0000), CursorPicture(0xFF0000FF)}, {16, 16}, 3);
+    package.Files["broken.cur"] = "junk";
+    package.Set("cursors|Link", "HAND.CUR");
+    package.Set("cursors|Busy", "busy.ani");
+    package.Set("cursors|Text", "broken.cur");
+    package.Set("cursors|Normal", "absent.cur");
+    Write(package);
+    QWidget userList;
+    FWindow.Cursors.Use(&userList, crHandPoint);
+    FWindow.LoadSkin("test.qsk");
+    EXPECT_EQ(FWindow.SkinButtons[0]->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(FWindow.SkinButtons[0]->cursor().hotSpot(), QPoint(3, 4));
+    EXPECT_EQ(userList.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(FWindow.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(FWindow.Cursors.Current(crIBeam).shape(), Qt::IBeamCursor);
+    ASSERT_TRUE(FWindow.Cursors.IsAnimated(crHourGlass));
+    QWidget busy;
+    FWindow.Cursors.Use(&busy, crHourGlass);
+    const QImage first = busy.cursor().pixmap().toImage();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return busy.cursor().pixmap().toImage() != first; }, kAnimationTimeoutMs));
+}
+
+TEST_F(SkinTargetTest, LanguageGivesTheHints)
+{
+    for (const TSkinButtonRow& row : kSkinButtons) {
+        FWindow.Language.insert(row.HintKey, QStringLiteral("hint of ") + row.Name);
+    }
+    FWindow.SetLanguage();
+    EXPECT_EQ(FWindow.SkinButtons[8]->toolTip(), "hint of DeleteChannel");
+    EXPECT_EQ(FWindow.Language.key("hint of DeleteChannel"), "but_delchannel");
+    Write(TTestPackage());
+    FWindow.LoadSkin("test.qsk");
+    EXPECT_EQ(FWindow.SkinButtons[0]->toolTip(), "hint of Request"); // a skin does not touch hints
+}
+
+TEST_F(SkinTargetTest, HintBalloonShowsTheButtonsHint)
+{
+    TTestPackage package;
+    package.Set("options|Color", "0x0000FF");
+    Write(package);
+    FWindow.LoadSkin("test.qsk");
+    FWindow.SkinButtons[3]->setToolTip("Подключиться");
+    FWindow.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), FWindow.SkinButtons[3]->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(FWindow.SkinButtons[3], &help);
+    ASSERT_NE(FWindow.Hint.Window(), nullptr);
+    EXPECT_TRUE(FWindow.Hint.Window()->isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(FWindow.SkinButtons[3], &leave);
+    EXPECT_EQ(FWindow.Hint.Window(), nullptr);
+}
+
+TEST_F(SkinTargetTest, ProgressReachesAHundredAndLoadingIsNotReentrant)
+{
+    Write(TTestPackage());
+    QSignalSpy spy(&FWindow.SkinProgress, &TSkinProgress::SkinTotalPercentDone);
+    bool refused = false;
+    QObject::connect(&FWindow.SkinProgress, &TSkinProgress::SkinTotalPercentDone, [&] {
+        try {
+            FWindow.LoadSkin("test.qsk");
+        } catch (const TSkinError&) {
+            refused = true;
+        }
+    });
+    FWindow.LoadSkin("test.qsk");
+    ASSERT_FALSE(spy.isEmpty());
+    EXPECT_EQ(spy.last().at(0).toInt(), 100);
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(SkinTargetTest, WaitWindowTakesItsTexts)
+{
+    FWindow.Language.insert("wndls_caption", "Подождите");
+    FWindow.Language.insert("wndls_label", "Загрузка шкуры...");
+    TfrmSplashLoadSkin wait(FWindow);
+    EXPECT_EQ(wait.windowTitle(), "Подождите");
+    EXPECT_EQ(wait.Label1->text(), "Загрузка шкуры...");
+    EXPECT_EQ(wait.size(), QSize(269, 44));
+    EXPECT_EQ(wait.Label1->geometry(), QRect(16, 16, 241, 13));
+}
+
+TEST_F(SkinTargetTest, ProductSkinsApplyAndAreListed)
+{
+    QDir().mkpath(Skins());
+    for (const char* name : {"default.qsk", "nocturne.qsk"}) {
+        ASSERT_TRUE(QFile::copy(QDir(QUILLO_SKINS_DIR).filePath(name), QDir(Skins()).filePath(name)));
+    }
+    for (const char* name : {"default.qsk", "nocturne.qsk"}) {
+        SCOPED_TRACE(name);
+        FWindow.LoadSkin(name);
+        EXPECT_EQ(FWindow.size(), QSize(588, 422));
+        EXPECT_FALSE(FWindow.mask().isEmpty());
+        EXPECT_NE(FWindow.mask(), QRegion(0, 0, 588, 422));
+        EXPECT_TRUE(FWindow.Cursors.IsAnimated(crHourGlass));
+    }
+    QList<TSkinListItem> items;
+    ListSkins(Skins(), items);
+    QStringList names;
+    for (const TSkinListItem& item : items) {
+        names.append(item.Text);
+        EXPECT_EQ(item.Info.Preview.size(), QSize(200, 200));
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Aquamarine", "Nocturne"}));
+}
+
+TEST_F(SkinTargetTest, SkinListSkipsWhatHasNoName)
+{
+    QList<TSkinListItem> items;
+    ListSkins(Skins(), items);
+    EXPECT_TRUE(items.isEmpty());
+
+    TTestPackage named;
+    named.Set("Skin|Name", "Twin");
+    named.Files["small.bmp"] = TTestPackage::Bmp(QImage(300, 120, QImage::Format_RGB32));
+    Write(named, "one.qsk");
+    Write(named, "TWO.QSK");
+    TTestPackage nameless;
+    Write(nameless, "nameless.qsk");
+    TTestPackage empty;
+    empty.Set("Skin|Name", "");
+    Write(empty, "empty.qsk");
+    QFile notZip(QDir(Skins()).filePath("broken.qsk"));
+    ASSERT_TRUE(notZip.open(QIODevice::WriteOnly));
+    notZip.write("PK\x03\x04 broken");
+    notZip.close();
+
+    ListSkins(Skins(), items);
+    ASSERT_EQ(items.size(), 2);
+    for (const TSkinListItem& item : items) {
+        EXPECT_EQ(item.Text, "Twin");
+        EXPECT_EQ(item.Info.Preview.size(), QSize(200, 120));
+    }
+    QString name = "stale";
+    ReadSkinDescription(Skins(), "one.qsk", name, nullptr);
+    EXPECT_EQ(name, "Twin");
+    ReadSkinDescription(Skins(), "broken.qsk", name, nullptr);
+    EXPECT_EQ(name, "");
+    FWindow.LoadSkin("nameless.qsk"); // not listed, yet it applies
+}
+
+} // namespace
