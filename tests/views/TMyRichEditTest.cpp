@@ -250,6 +250,17 @@ TEST_F(RichEditTest, OnlyDetectedLinksOpenAndOnlyOnALeftClick)
     EXPECT_EQ(FOpened, QList<QUrl>({QUrl("http://www.example.com/a")}));
 }
 
+TEST_F(RichEditTest, TheHandShowsOverLinksAndTheOwnersCursorElsewhere)
+{
+    FView.show();
+    FView.viewport()->setCursor(Qt::CrossCursor);
+    FView.ShowMessage("Bob: go http://a.example/x now", mkSystem);
+    QTest::mouseMove(FView.viewport(), PointOf("a.example"));
+    EXPECT_EQ(FView.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(FView.viewport(), PointOf("Bob"));
+    EXPECT_EQ(FView.viewport()->cursor().shape(), Qt::CrossCursor);
+}
+
 TEST_F(RichEditTest, SeveralLinksInOneLine)
 {
     FView.ShowMessage("Arial|0|10|" + kGS + "a www.one.example b mailto:x@y.example", mkBasic);

@@ -170,7 +170,7 @@ TEST_F(UserListTest, EnteredOnlyWhenTheCountGrows)
         QList<TUserRow> users;
         for (int i = 0; i < step.Count; ++i)
             users.append(User(QString("u%1").arg(i), QString::number(i)));
-        FList.ShowRoster(users);
+        EXPECT_EQ(FList.ShowRoster(users), step.Signals == 1);
         EXPECT_EQ(entered.size(), step.Signals);
     }
 }

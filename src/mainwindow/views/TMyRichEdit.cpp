@@ -71,6 +71,7 @@ TMyRichEdit::TMyRichEdit(const TOptions& options, QWidget* parent)
     colours.setColor(QPalette::Text, Qt::white);
     setPalette(colours);
     viewport()->setCursor(Qt::ArrowCursor);
+    viewport()->setMouseTracking(true); // for the hand over links
     document()->setDefaultFont(DefaultAttributes().font());
     for (int kind = 0; kind < kKindCount; ++kind)
         document()->addResource(QTextDocument::ImageResource, KindPictureUrl(TMessageKind(kind)),
@@ -224,10 +225,19 @@ void TMyRichEdit::mousePressEvent(QMouseEvent* event)
     QTextEdit::mousePressEvent(event);
 }
 
+// Over a link the hand shows; elsewhere whatever cursor the owner gave the view (a skin's).
 void TMyRichEdit::mouseMoveEvent(QMouseEvent* event)
 {
     const bool overLink = !anchorAt(event->position().toPoint()).isEmpty();
-    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (overLink != FOverLink) {
+        FOverLink = overLink;
+        if (overLink) {
+            FOwnCursor = viewport()->cursor();
+            viewport()->setCursor(Qt::PointingHandCursor);
+        } else {
+            viewport()->setCursor(FOwnCursor);
+        }
+    }
     QTextEdit::mouseMoveEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Types.h"
 
+#include <QCursor>
 #include <QTextCharFormat>
 #include <QTextEdit>
 #include <QUrl>
@@ -73,4 +74,6 @@ private:
     QAction* FCopy;
     QString FPressedLink;
     QPoint FPressPos;
+    bool FOverLink = false;
+    QCursor FOwnCursor;
 };

@@ -20,17 +20,17 @@ TUserListView::TUserListView(const TLanguage& language, const TAvatars& avatars,
     setEnabled(false);
 }
 
-void TUserListView::ShowRoster(QList<TUserRow> users)
+bool TUserListView::ShowRoster(QList<TUserRow> users)
 {
-    ReplaceRows([&] { FModel.SetUsers(std::move(users)); });
+    return ReplaceRows([&] { FModel.SetUsers(std::move(users)); });
 }
 
-void TUserListView::ShowRoster(const TUsers& roster)
+bool TUserListView::ShowRoster(const TUsers& roster)
 {
-    ReplaceRows([&] { FModel.SetUsers(roster); });
+    return ReplaceRows([&] { FModel.SetUsers(roster); });
 }
 
-void TUserListView::ReplaceRows(const std::function<void()>& replace)
+bool TUserListView::ReplaceRows(const std::function<void()>& replace)
 {
     const int oldCount = FModel.rowCount();
     const TUserRow* selected = SelectedUser();
@@ -39,8 +39,10 @@ void TUserListView::ReplaceRows(const std::function<void()>& replace)
     replace();
     const int kept = hadSelection ? FModel.FindById(selectedId) : -1;
     SelectIndex(kept >= 0 ? kept : 0);
-    if (FModel.rowCount() > oldCount)
+    const bool grew = FModel.rowCount() > oldCount;
+    if (grew)
         emit Entered();
+    return grew;
 }
 
 void TUserListView::ChangeUserInfo(const QString& id, const QString& avatar, const QString& nick)

@@ -18,9 +18,10 @@ public:
     TUserListView(const TLanguage& language, const TAvatars& avatars, QWidget* parent = nullptr);
 
     // A whole roster: the previously selected user stays selected when still present, otherwise
-    // the first row is; emits Entered when there are more rows than before.
-    void ShowRoster(QList<TUserRow> users);
-    void ShowRoster(const TUsers& roster);
+    // the first row is. With more rows than before it emits Entered and gives true; a caller whose
+    // notifications may throw can use the result instead of the signal.
+    bool ShowRoster(QList<TUserRow> users);
+    bool ShowRoster(const TUsers& roster);
     // One user's change repaints that row only; the selected row stays where it was.
     void ChangeUserInfo(const QString& id, const QString& avatar, const QString& nick);
     void ChangeUserStatus(const QString& id, TUserStatus status);
@@ -49,7 +50,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void ReplaceRows(const std::function<void()>& replace);
+    bool ReplaceRows(const std::function<void()>& replace);
 
     TUserListModel FModel;
     TUserDelegate* FDelegate;
