@@ -59,10 +59,39 @@ TEST(SquareWaveTest, NotesBecomeTonesOfTheirFrequencyAndLength)
     EXPECT_EQ(call[0], call[1]); // both channels carry the same tone
 }
 
-TEST(QtSoundOutputTest, AMissingWaveFileBeepsInstead)
+// A mono 16-bit wave file of the given samples.
+QByteArray Wave(const QByteArray& samples, int rate)
+{
+    QByteArray wave;
+    const auto put32 = [&](quint32 v) { wave.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&](quint16 v) { wave.append(reinterpret_cast<const char*>(&v), 2); };
+    wave.append("RIFF");
+    put32(quint32(36 + samples.size()));
+    wave.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(quint32(rate));
+    put32(quint32(rate * 2));
+    put16(2);
+    put16(16);
+    wave.append("data");
+    put32(quint32(samples.size()));
+    return wave + samples;
+}
+
+TEST(QtSoundOutputTest, AMissingWaveFileBeepsInsteadAndAPresentOneDoesNot)
 {
     QTemporaryDir dir;
+    QFile file(dir.filePath("ding.wav"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Wave(SquareWave(kMelodyOK, kRate, 1), kRate));
+    file.close();
+
     TCountingOutput output(dir.path());
+    output.PlayWave("ding.wav");
+    output.PlayWave(dir.filePath("ding.wav"));
+    EXPECT_EQ(output.Beeps, 0);
     output.PlayWave("missing.wav");
     output.PlayWave("");
     EXPECT_EQ(output.Beeps, 2);
