@@ -45,6 +45,59 @@ QByteArray HugeBitmapHeader()
     return bytes;
 }
 
+QByteArray Words(std::initializer_list<quint16> words)
+{
+    QByteArray bytes;
+    for (quint16 w : words) {
+        bytes.append(char(w & 0xFF)).append(char(w >> 8));
+    }
+    return bytes;
+}
+
+// A placeable Windows metafile of 40 by 30 units at 1440 per inch: a red brush, one rectangle.
+QByteArray RedRectangleWmf()
+{
+    QByteArray header = Words({0xCDD7, 0x9AC6, 0, 0, 0, 40, 30, 1440, 0, 0});
+    quint16 sum = 0;
+    for (int i = 0; i < 10; ++i) {
+        sum ^= qFromLittleEndian<quint16>(header.constData() + 2 * i);
+    }
+    header += Words({sum});
+    const QByteArray records = Words({5, 0, 0x020B, 0, 0}) +            // SetWindowOrg 0,0
+                               Words({5, 0, 0x020C, 30, 40}) +          // SetWindowExt 30 high, 40 wide
+                               Words({7, 0, 0x02FC, 0, 0x00FF, 0, 0}) + // CreateBrushIndirect solid red
+                               Words({4, 0, 0x012D, 0}) +               // SelectObject 0
+                               Words({7, 0, 0x041B, 30, 40, 0, 0}) +    // Rectangle 0,0 - 40,30
+                               Words({3, 0, 0});                        // EOF
+    const int words = 9 + int(records.size()) / 2;
+    return header + Words({1, 9, 0x0300, quint16(words & 0xFFFF), quint16(words >> 16), 1, 7, 0, 0}) +
+           records;
+}
+
+QByteArray Dwords(std::initializer_list<quint32> values)
+{
+    QByteArray bytes;
+    for (quint32 v : values) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.append(char((v >> (8 * i)) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+// An enhanced metafile of 40 by 30 device pixels: a red brush, one rectangle.
+QByteArray RedRectangleEmf()
+{
+    const QByteArray records = Dwords({39, 24, 1, 0, 0x000000FF, 0}) + // CreateBrushIndirect
+                               Dwords({37, 12, 1}) +                   // SelectObject
+                               Dwords({43, 24, 0, 0, 40, 30}) +        // Rectangle
+                               Dwords({14, 20, 0, 16, 20});            // EOF
+    const quint32 total = 88 + quint32(records.size());
+    return Dwords({1,       88,    0, 0, 39, 29, 0, 0,    1058, 793, 0x464D4520,
+                   0x10000, total, 5, 2, 0,  0,  0, 1024, 768,  271, 203}) +
+           records;
+}
+
 const QByteArray
     kGif1x1("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
             "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
@@ -67,6 +120,20 @@ TEST(PictureDecoderTest, DecodesByExtension)
         EXPECT_EQ(TPictureDecoder::Picture(c.Name, c.Bytes).size(), c.Size);
     }
     EXPECT_EQ(TPictureDecoder::Bitmap("btn.bmp", Encode(Sample(), "BMP")).pixel(0, 3), qRgb(255, 0, 255));
+}
+
+TEST(PictureDecoderTest, MetafilesAreDrawnThroughSvg)
+{
+    const QImage image = TPictureDecoder::Picture("wall.WMF", RedRectangleWmf());
+    ASSERT_FALSE(image.isNull());
+    const QRgb middle = image.pixel(image.width() / 2, image.height() / 2);
+    EXPECT_GT(qRed(middle), 200);
+    EXPECT_LT(qGreen(middle), 60);
+    const QImage enhanced = TPictureDecoder::Picture("wall.emf", RedRectangleEmf());
+    ASSERT_FALSE(enhanced.isNull());
+    const QRgb centre = enhanced.pixel(enhanced.width() / 2, enhanced.height() / 2);
+    EXPECT_GT(qRed(centre), 200);
+    EXPECT_LT(qGreen(centre), 60);
 }
 
 TEST(PictureDecoderTest, BadPicturesFailCleanly)
