@@ -155,9 +155,9 @@ void TChatServer::ScheduleFlush(std::shared_ptr<TSession> session)
         return;
     FFlushPosted = true;
     // Everything handled before the flush runs goes out in one gathered write per client. Under
-    // load a round of writes waits as long as the last one took, so that at most half the time
+    // load a round of writes waits twice as long as the last one took, so that at most a third of the time
     // goes to writing and each write carries more: a write costs far more than the bytes in it.
-    const auto earliest = FLastFlushEnd + FLastFlushCost;
+    const auto earliest = FLastFlushEnd + 2 * FLastFlushCost;
     if (std::chrono::steady_clock::now() >= earliest)
         return PostFlush();
     FFlushTimer.expires_at(earliest);

@@ -8,7 +8,7 @@
 
 namespace {
 // Frames per gathered write, and reads per turn before other clients get theirs.
-constexpr std::size_t BatchFrames = 256;
+constexpr std::size_t BatchFrames = 64; // one sendmsg takes at most 64 pieces anyway
 constexpr int ReadsPerTurn = 4;
 } // namespace
 
