@@ -268,7 +268,7 @@ QImage TSkinPainter::Wall() const
     for (int i = 0; i < 3; ++i) {
         font.setPixelSize(int(radius * (0.5 + 0.25 * i)));
         p.setFont(font);
-        p.drawText(QPointF(moon.x() - radius * (2.6 - 0.7 * i), moon.y() + radius * (1.2 - 0.7 * i)), "Z");
+        p.drawText(QPointF(moon.x() - radius * (3.6 - 0.75 * i), moon.y() + radius * (1.3 - 0.7 * i)), "Z");
     }
     return image;
 }
