@@ -4,44 +4,80 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUILLO_X86_SCAN 1
 #endif
 
-const char* FindEither(const char* from, const char* end, char first, char second)
+namespace {
+const char* FindEitherBytes(const char* from, const char* end, char first, char second)
 {
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: fields end at one of two bytes, and a second memchr would scan twice.
-    if (end - from >= 16) {
-        const __m128i a = _mm_set1_epi8(first);
-        const __m128i b = _mm_set1_epi8(second);
-        auto match = [&](const char* at) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            return static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b))));
-        };
-        // Two blocks per step: one branch for most short fields.
-        for (; end - from >= 32; from += 32) {
-            const unsigned low = match(from);
-            const unsigned both = low | match(from + 16) << 16;
-            if (both != 0)
-                return from + __builtin_ctz(both);
-        }
-        for (; end - from >= 16; from += 16) {
-            if (const unsigned mask = match(from))
-                return from + __builtin_ctz(mask);
-        }
-        if (from == end)
-            return end;
-        // The last sixteen bytes overlap those already seen; their matches are shifted out.
-        const auto seen = static_cast<unsigned>(16 - (end - from));
-        const unsigned mask = match(end - 16) >> seen;
-        return mask ? from + __builtin_ctz(mask) : end;
-    }
-#endif
     while (from < end && *from != first && *from != second)
         ++from;
     return from;
+}
+
+#if QUILLO_X86_SCAN
+unsigned MatchSse2(const char* at, __m128i a, __m128i b)
+{
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b))));
+}
+
+// Sixteen bytes at a time; the last block overlaps bytes already seen, whose matches are shifted out.
+const char* FindEitherSse2(const char* from, const char* end, char first, char second)
+{
+    if (end - from < 16)
+        return FindEitherBytes(from, end, first, second);
+    const __m128i a = _mm_set1_epi8(first);
+    const __m128i b = _mm_set1_epi8(second);
+    for (; end - from >= 16; from += 16) {
+        if (const unsigned mask = MatchSse2(from, a, b))
+            return from + __builtin_ctz(mask);
+    }
+    if (from == end)
+        return end;
+    const unsigned mask = MatchSse2(end - 16, a, b) >> (16 - (end - from));
+    return mask ? from + __builtin_ctz(mask) : end;
+}
+
+__attribute__((target("avx2"))) unsigned MatchAvx2(const char* at, __m256i a, __m256i b)
+{
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, a), _mm256_cmpeq_epi8(chunk, b))));
+}
+
+__attribute__((target("avx2"))) const char* FindEitherAvx2(const char* from, const char* end, char first,
+                                                           char second)
+{
+    if (end - from < 32)
+        return FindEitherSse2(from, end, first, second);
+    const __m256i a = _mm256_set1_epi8(first);
+    const __m256i b = _mm256_set1_epi8(second);
+    for (; end - from >= 32; from += 32) {
+        if (const unsigned mask = MatchAvx2(from, a, b))
+            return from + __builtin_ctz(mask);
+    }
+    if (from == end)
+        return end;
+    const unsigned mask = MatchAvx2(end - 32, a, b) >> (32 - (end - from));
+    return mask ? from + __builtin_ctz(mask) : end;
+}
+#endif
+} // namespace
+
+// Fields end at one of two bytes; a scan for both at once reads each byte once, where two memchr
+// calls would read it twice. This runs for every received frame.
+const char* FindEither(const char* from, const char* end, char first, char second)
+{
+#if QUILLO_X86_SCAN
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? FindEitherAvx2(from, end, first, second) : FindEitherSse2(from, end, first, second);
+#else
+    return FindEitherBytes(from, end, first, second);
+#endif
 }
 
 int CountSeparators(std::string_view text, char separator)
@@ -128,6 +164,14 @@ namespace {
 constexpr std::array<char, 7> kStatusLetters = {'o', 'g', 'a', 'n', 'd', 'p', 's'};
 
 // Strongest first: a text holding several letters names the first state found here.
+// For each byte, the bit of the state whose letter it is; "o" needs none, being the default.
+constexpr auto kLetterBits = [] {
+    std::array<unsigned char, 256> bits{};
+    for (std::size_t status = 1; status < kStatusLetters.size(); ++status)
+        bits[static_cast<unsigned char>(kStatusLetters[status])] = static_cast<unsigned char>(1u << status);
+    return bits;
+}();
+
 constexpr std::array<TUserStatus, 6> kStatusPrecedence = {usSleep,        usPrivate, usDoNotDisturb,
                                                           usNotAvailable, usAway,    usGrayed};
 } // namespace
@@ -143,10 +187,8 @@ TUserStatus StatusFromLetters(std::string_view letters)
 {
     // One pass: note which states occur, then take the strongest.
     unsigned seen = 0;
-    for (char c : letters) {
-        for (std::size_t status = 1; status < kStatusLetters.size(); ++status)
-            seen |= (c == kStatusLetters[status]) << status;
-    }
+    for (char c : letters)
+        seen |= kLetterBits[static_cast<unsigned char>(c)];
     for (TUserStatus status : kStatusPrecedence) {
         if (seen & (1u << status))
             return status;

@@ -1,6 +1,7 @@
 #include "Frames.h"
 
 #include "Codec.h"
+#include "TSeparatorScanner.h"
 
 #include <algorithm>
 #include <array>
@@ -73,47 +74,44 @@ std::string BuildStatus(TUserStatus status)
     return BuildFrame(4, 14, {MainChannel, StatusToLetter(status)});
 }
 
-namespace {
-// A user field holds no RS or US, so its sub-fields are simply the runs between GS bytes.
-TUserRecord DecodeUser(std::string_view field)
-{
-    std::array<std::string_view, 4> sub{};
-    std::size_t part = 0;
-    std::size_t start = 0;
-    for (std::size_t pos = 0; pos < field.size() && part < sub.size(); ++pos) {
-        if (field[pos] == GS) {
-            sub[part++] = field.substr(start, pos - start);
-            start = pos + 1;
-        }
-    }
-    if (part < sub.size())
-        sub[part] = field.substr(start);
-    return {sub[0], sub[1], sub[2], StatusFromLetters(sub[3])};
-}
-} // namespace
-
 std::vector<TUserRecord> DecodeUserList(std::string_view body)
 {
     // One pass. The users are those CountSeparators counts: the first byte is always looked at,
     // then separators up to the first US after it, never the last byte. Each user is the field
-    // GetField would give, so after a US the next separator is still searched for.
+    // GetField would give: it ends at an RS or a US, and after a US the next RS is still searched
+    // for. Within a user, sub-fields are the runs between GS bytes.
     if (body.empty())
         return {TUserRecord{}};
-    std::vector<TUserRecord> users;
     const char* begin = body.data();
     const char* end = begin + body.size();
+    std::vector<TUserRecord> users;
+    // Every RS at most starts a user: one cheap count spares the copies of a growing roster.
+    users.reserve(static_cast<std::size_t>(std::count(begin, end, RS)) + 1);
     const char* counted = begin + std::max<std::size_t>(1, body.size() - 1);
-    bool countEnded = false;
-    const char* from = begin;
+    TSeparatorScanner scanner(begin, end);
+    std::array<std::string_view, 4> sub{};
+    std::size_t part = 0;
+    const char* start = begin;
     while (true) {
-        const char* stop = FindEither(from, end, RS, US);
-        users.push_back(DecodeUser(std::string_view(from, static_cast<std::size_t>(stop - from))));
-        while (stop < end && *stop == US) {
-            countEnded = countEnded || stop > begin;
-            stop = FindEither(stop + 1, end, RS, US);
+        const char* at = scanner.Next();
+        if (at < end && *at == GS) {
+            if (part < sub.size())
+                sub[part++] = std::string_view(start, static_cast<std::size_t>(at - start));
+            start = at + 1;
+            continue;
         }
-        if (stop == end || countEnded || stop >= counted)
+        if (part < sub.size())
+            sub[part] = std::string_view(start, static_cast<std::size_t>(at - start));
+        users.push_back({sub[0], sub[1], sub[2], StatusFromLetters(sub[3])});
+        while (at < end && *at != RS) {
+            if (*at == US && at > begin)
+                return users;
+            at = scanner.Next();
+        }
+        if (at == end || at >= counted)
             return users;
-        from = stop + 1;
+        sub = {};
+        part = 0;
+        start = at + 1;
     }
 }

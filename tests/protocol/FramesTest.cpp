@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,11 +140,31 @@ TEST(FramesTest, DecodeUserListEdgeBodies)
     EXPECT_EQ(one[0].Nick, "");
     EXPECT_EQ(one[0].Status, usNormal);
 }
-// Every body of up to six bytes over a, GS, RS and US: the one-pass decode gives exactly what
-// CountSeparators and GetField give, field by field.
-TEST(FramesTest, DecodeUserListMatchesGetFieldOnAllShortBodies)
+
+// The one-pass decoders give exactly what CountSeparators and GetField give, field by field.
+void ExpectDecodedAsGetFieldWould(const std::string& body)
 {
-    const char alphabet[] = {'a', GS, RS, US};
+    SCOPED_TRACE(testing::PrintToString(body));
+    const std::vector<TUserRecord> users = DecodeUserList(body);
+    ASSERT_EQ(static_cast<int>(users.size()), CountSeparators(body, RS) + 1);
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        const std::string field = GetField(body, RS, static_cast<int>(i) + 1);
+        ASSERT_EQ(users[i].Nick, GetField(field, GS, 1));
+        ASSERT_EQ(users[i].Id, GetField(field, GS, 2));
+        ASSERT_EQ(users[i].Avatar, GetField(field, GS, 3));
+        ASSERT_EQ(users[i].Status, StatusFromLetters(GetField(field, GS, 4)));
+    }
+    const std::vector<std::string_view> fields = SplitFields(body, RS);
+    ASSERT_EQ(fields.size(), users.size());
+    const auto first = FirstFields<3>(body, RS);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(first[i], GetField(body, RS, static_cast<int>(i) + 1));
+}
+
+// Every body of up to six bytes over a letter, GS, RS and US.
+TEST(FramesTest, DecodersMatchGetFieldOnAllShortBodies)
+{
+    const char alphabet[] = {'s', GS, RS, US};
     for (int length = 0; length <= 6; ++length) {
         int combinations = 1;
         for (int i = 0; i < length; ++i)
@@ -152,22 +173,30 @@ TEST(FramesTest, DecodeUserListMatchesGetFieldOnAllShortBodies)
             std::string body;
             for (int i = 0, rest = n; i < length; ++i, rest /= 4)
                 body.push_back(alphabet[rest % 4]);
-            const std::vector<TUserRecord> users = DecodeUserList(body);
-            ASSERT_EQ(static_cast<int>(users.size()), CountSeparators(body, RS) + 1)
-                << testing::PrintToString(body);
-            for (std::size_t i = 0; i < users.size(); ++i) {
-                const std::string field = GetField(body, RS, static_cast<int>(i) + 1);
-                ASSERT_EQ(users[i].Nick, GetField(field, GS, 1)) << testing::PrintToString(body);
-                ASSERT_EQ(users[i].Id, GetField(field, GS, 2)) << testing::PrintToString(body);
-                ASSERT_EQ(users[i].Avatar, GetField(field, GS, 3)) << testing::PrintToString(body);
-            }
-            const std::vector<std::string_view> fields = SplitFields(body, RS);
-            ASSERT_EQ(fields.size(), users.size());
-            const auto first = FirstFields<3>(body, RS);
-            for (std::size_t i = 0; i < first.size(); ++i)
-                ASSERT_EQ(first[i], GetField(body, RS, static_cast<int>(i) + 1))
-                    << testing::PrintToString(body);
+            ExpectDecodedAsGetFieldWould(body);
+            if (HasFatalFailure())
+                return;
         }
+    }
+}
+
+// Long bodies, so that the block scanners meet separators at every offset of their blocks.
+TEST(FramesTest, DecodersMatchGetFieldOnLongBodies)
+{
+    std::mt19937 random(1251);
+    const char alphabet[] = {'a', 'g', 's', 'd', GS, RS, US};
+    for (int sample = 0; sample < 3000; ++sample) {
+        const std::size_t length = random() % 200;
+        // Mostly letters, as in real lists; every third body dense with separators.
+        const unsigned letters = sample % 3 == 0 ? 4 : 60;
+        std::string body;
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned pick = random() % (letters + 3);
+            body.push_back(pick < letters ? alphabet[pick % 4] : alphabet[4 + pick - letters]);
+        }
+        ExpectDecodedAsGetFieldWould(body);
+        if (HasFatalFailure())
+            return;
     }
 }
 } // namespace
