@@ -12,6 +12,12 @@ TScriptedPeer::TScriptedPeer(const QHostAddress& address)
     connect(&FServer, &QTcpServer::newConnection, this, &TScriptedPeer::Accepted);
 }
 
+bool TScriptedPeer::AdoptListener(qintptr descriptor)
+{
+    FServer.close();
+    return FServer.setSocketDescriptor(descriptor);
+}
+
 void TScriptedPeer::Accepted()
 {
     while (QTcpSocket* socket = FServer.nextPendingConnection()) {

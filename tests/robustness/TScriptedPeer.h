@@ -19,6 +19,8 @@ public:
 
     explicit TScriptedPeer(const QHostAddress& address = QHostAddress::LocalHost);
 
+    // Listens on a socket made elsewhere (in another network namespace) instead.
+    bool AdoptListener(qintptr descriptor);
     quint16 Port() const { return FServer.serverPort(); }
     // The next client; the one before it is forgotten.
     bool WaitForClient();
