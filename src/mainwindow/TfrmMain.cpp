@@ -37,6 +37,7 @@
 namespace {
 constexpr int kHotKeyValue = 16451; // Ctrl+C in the shortcut form
 constexpr int kDefaultUserListWidth = 150;
+constexpr int kReshowGraceMs = 1000;
 
 void Fill(QWidget* panel, QWidget* child)
 {
@@ -302,6 +303,7 @@ void TfrmMain::ShowMainForm()
     if (FTerminated)
         return;
     FHidePending = false;
+    FShownAt.start();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -349,6 +351,11 @@ void TfrmMain::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized() || FHidePending)
         return;
+    // A window manager may hand a re-shown window its old iconic state back; that is no minimise.
+    if (FShownAt.isValid() && FShownAt.elapsed() < kReshowGraceMs) {
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
+        return;
+    }
     // Hiding inside the state change confuses some window managers; do it on the next turn.
     FHidePending = true;
     QTimer::singleShot(0, this, [this] {

@@ -4,6 +4,7 @@
 #include "TSkinTarget.h"
 #include "Types.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -200,4 +201,5 @@ private:
     bool FPlaceStored = false;
     bool FHidePending = false;
     int FChatDepth = 0;
+    QElapsedTimer FShownAt;
 };

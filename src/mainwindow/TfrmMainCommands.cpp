@@ -139,8 +139,10 @@ void TfrmMain::OnPluginsClick(TCustomImgButton*)
 
 void TfrmMain::OnMinimizeClick(TCustomImgButton*)
 {
-    if (!FTerminated)
-        setWindowState(windowState() | Qt::WindowMinimized);
+    if (FTerminated)
+        return;
+    FShownAt.invalidate();
+    setWindowState(windowState() | Qt::WindowMinimized);
 }
 
 // Channels, ignoring and posting have no server side yet; the buttons exist and do nothing.

@@ -1,0 +1,237 @@
+// The program on a real X server with a window manager and a tray host, against quillo-server and a
+// second user driven by the test.
+#include "Codec.h"
+#include "Frames.h"
+#include "Printers.h"
+#include "TCenterPanel.h"
+#include "TClientChat.h"
+#include "TMessageEdit.h"
+#include "TMyRichEdit.h"
+#include "TRecordingSound.h"
+#include "TScriptedPeer.h"
+#include "TTrayIcon.h"
+#include "TUserListView.h"
+#include "TestProgramFolder.h"
+#include "TfrmMain.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+constexpr int kTimeoutMs = 8000;
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return condition();
+}
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool XdoTool(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// The window's outline as the X server holds it (Shape extension, bounding shape).
+QRegion XShapeOf(WId window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    auto cookie =
+        xcb_shape_get_rectangles(connection, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_BOUNDING);
+    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(connection, cookie, nullptr);
+    QRegion shape;
+    if (!reply)
+        return shape;
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+        shape += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    std::free(reply);
+    return shape;
+}
+
+const QWidget* TrayIconWindow()
+{
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0 && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+QTextCharFormat FirstLineFormat(const TMyRichEdit& view)
+{
+    const QTextBlock first = view.document()->begin();
+    QTextCursor cursor(first);
+    cursor.setPosition(first.position() + first.length() - 1);
+    return cursor.charFormat();
+}
+} // namespace
+
+class TfrmMainX11Test : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        Port = FreePort();
+        Server.start(QStringLiteral(QUILLO_SERVER),
+                     {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(Port)});
+        ASSERT_TRUE(Server.waitForStarted(kTimeoutMs));
+        ASSERT_TRUE(WaitUntil([this] {
+            Server.waitForReadyRead(50);
+            Output += Server.readAllStandardOutput();
+            return Output.contains("listening");
+        }));
+        Main = std::make_unique<TfrmMain>(Folder.Path(), nullptr, &Sound,
+                                          [this](const QString& text) { Messages << text; });
+        Main->ClientChat().Port = Port;
+    }
+
+    void TearDown() override
+    {
+        Main.reset();
+        Server.terminate();
+        Server.waitForFinished(kTimeoutMs);
+    }
+
+    void ConnectBoth()
+    {
+        ASSERT_TRUE(Peer.Login(Port, "Peer"));
+        Main->OnConnectClick(nullptr);
+        ASSERT_TRUE(WaitUntil([this] { return Main->eMessage()->isEnabled(); }));
+        ASSERT_TRUE(WaitUntil([this] { return Main->lbUsers()->model()->rowCount() == 2; }));
+    }
+
+    QString Newest() const { return Main->reMain()->LineText(0); }
+
+    TestProgramFolder Folder;
+    TRecordingSound Sound;
+    QStringList Messages;
+    QProcess Server;
+    QByteArray Output;
+    quint16 Port = 0;
+    TScriptedPeer Peer;
+    std::unique_ptr<TfrmMain> Main;
+};
+
+TEST_F(TfrmMainX11Test, StartsHiddenWithTheTrayIconAndATrayClickShowsTheWindow)
+{
+    EXPECT_FALSE(Main->isVisible());
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    ASSERT_TRUE(WaitUntil([this] { return Main->Tray().Icon().geometry().isValid(); }));
+    EXPECT_FALSE(Main->isVisible());
+    // Qt embeds the icon as a small window of its own; click its middle.
+    const QWidget* icon = TrayIconWindow();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(XdoTool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                         QString::number(icon->winId()), QString::number(icon->width() / 2),
+                         QString::number(icon->height() / 2), QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(WaitUntil([this] { return Main->isVisible() && Main->windowHandle()->isExposed(); }));
+}
+
+TEST_F(TfrmMainX11Test, WindowShapeIsTheSkinsOutline)
+{
+    Main->ShowMainForm();
+    ASSERT_TRUE(WaitUntil([this] { return Main->windowHandle()->isExposed(); }));
+    const QRegion shape = XShapeOf(Main->winId());
+    EXPECT_EQ(shape, Main->mask());
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(294, 211)));
+}
+
+TEST_F(TfrmMainX11Test, LinesOfAllFourKindsRoundTripInTheirFonts)
+{
+    ConnectBoth();
+    struct Case
+    {
+        void (TfrmMain::*Handler)(TCustomImgButton*);
+        TMessageKind Kind;
+        int Code;
+        QColor Colour;
+        bool Bold;
+    };
+    const Case cases[] = {
+        {nullptr, mkBasic, 1, QColor(255, 255, 255), false},
+        {&TfrmMain::OnWhisperClick, mkWhisper, 2, QColor(192, 192, 192), false},
+        {&TfrmMain::OnThinkClick, mkThink, 3, QColor(0, 255, 255), false},
+        {&TfrmMain::OnShoutClick, mkShout, 4, QColor(255, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        const QString text = QStringLiteral("line %1").arg(c.Code);
+        Main->eMessage()->setText(text);
+        if (c.Handler)
+            (Main.get()->*c.Handler)(nullptr);
+        else
+            Main->OnMessageClick();
+        EXPECT_TRUE(Peer.WaitFor(QByteArray("\x04") + char(c.Code)));
+        EXPECT_TRUE(Peer.WaitFor(QByteArray("Tester: ") + text.toLatin1()));
+        ASSERT_TRUE(WaitUntil([&] { return Newest() == QStringLiteral("Tester: ") + text; }));
+        const QTextCharFormat format = FirstLineFormat(*Main->reMain());
+        EXPECT_EQ(format.foreground().color(), c.Colour);
+        EXPECT_EQ(format.font().bold(), c.Bold);
+    }
+}
+
+TEST_F(TfrmMainX11Test, RequestsAndPrivateMessagesBothWays)
+{
+    ConnectBoth();
+    // The server's next roster to the peer names the window's user.
+    ASSERT_TRUE(WaitUntil([this] { return !Peer.IdOf("Tester").isEmpty(); }));
+    const QByteArray testerId = Peer.IdOf("Tester");
+    Peer.Send(BuildRequest(testerId.toStdString()));
+    EXPECT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Peer sent you a request"); }));
+    Peer.Send(BuildPrivate(testerId.toStdString(), "psst"));
+    EXPECT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Private from Peer: psst"); }));
+
+    Main->lbUsers()->SelectIndex(Main->lbUsers()->model()->index(0, 0).data().toString() == "Peer" ? 0 : 1);
+    Main->OnRequestClick(nullptr);
+    EXPECT_EQ(Newest(), QStringLiteral("You sent a request to Peer"));
+    EXPECT_TRUE(Peer.WaitFor(QByteArray("\x04\x05")));
+    Main->eMessage()->setText(QStringLiteral("back"));
+    Main->OnPrivateClick(nullptr);
+    EXPECT_EQ(Newest(), QStringLiteral("Private to Peer: back"));
+    EXPECT_TRUE(Peer.WaitFor(QByteArray("\x04\x06")));
+    EXPECT_TRUE(Peer.WaitFor(QByteArray("back")));
+}
+
+TEST_F(TfrmMainX11Test, MinimiseHidesToTheTrayAndQuitStoresThePlace)
+{
+    Main->ShowMainForm();
+    ASSERT_TRUE(WaitUntil([this] { return Main->windowHandle()->isExposed(); }));
+    Main->OnMinimizeClick(nullptr);
+    EXPECT_TRUE(WaitUntil([this] { return !Main->isVisible(); }));
+    EXPECT_TRUE(Main->Tray().Icon().isVisible());
+
+    Main->ShowMainForm();
+    ASSERT_TRUE(WaitUntil([this] { return Main->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(XdoTool({QStringLiteral("windowmove"), QString::number(Main->winId()), QStringLiteral("210"),
+                         QStringLiteral("170")}));
+    ASSERT_TRUE(WaitUntil([this] { return Main->pos() == QPoint(210, 170); }));
+    Main->OnQuitClick(nullptr);
+    EXPECT_EQ(Folder.StoredValue(QStringLiteral("Main|Left")), QStringLiteral("210"));
+    EXPECT_EQ(Folder.StoredValue(QStringLiteral("Main|Top")), QStringLiteral("170"));
+    EXPECT_FALSE(Main->Tray().Icon().isVisible());
+}
