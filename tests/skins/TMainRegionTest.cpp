@@ -173,6 +173,13 @@ TEST(MainRegionTest, HugeShapesAreClippedAndStayUsable)
     EXPECT_TRUE(wide.Region.contains(QPoint(4095, 4095)));
 }
 
+// The limit holds for the product's build; sanitizers make every memory access several times dearer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kBuildLimitMs = 5000;
+#else
+constexpr qint64 kBuildLimitMs = 1000;
+#endif
+
 // Expressions of the full 2047 characters that are hardest to build: many crossings per row, and many
 // combinations of full-size shapes.
 QString Comb(int offset)
@@ -195,7 +202,7 @@ TEST(MainRegionTest, LongestExpressionsBuildInUnderASecond)
         QElapsedTimer timer;
         timer.start();
         const TMainRegion result = BuildMainRegion(expression);
-        EXPECT_LT(timer.elapsed(), 1000) << expression.size();
+        EXPECT_LT(timer.elapsed(), kBuildLimitMs) << expression.size();
         EXPECT_NE(result.Kind, TKind::NoChange);
     }
 }
