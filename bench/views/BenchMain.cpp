@@ -29,19 +29,23 @@ void Verdict(const char* what, double ratio, double limit, bool atLeast)
 }
 
 // Rounds alternate the two sides and the best of each counts, so a burst of load elsewhere on the
-// machine does not decide the ratio.
+// machine does not decide the ratio; the target is judged on processor time for the same reason.
 void LineBurst(bool paintEach)
 {
     const int rounds = paintEach ? 2 : 3;
-    double baseline = 0;
-    double ours = 0;
+    TRate baseline{0, 0};
+    TRate ours{0, 0};
     for (int round = 0; round < rounds; ++round) {
-        baseline = std::max(baseline, BaselineLineRate(paintEach));
-        ours = std::max(ours, OurLineRate(paintEach));
+        const TRate b = BaselineLineRate(paintEach);
+        const TRate o = OurLineRate(paintEach);
+        baseline = {std::max(baseline.Wall, b.Wall), std::max(baseline.Cpu, b.Cpu)};
+        ours = {std::max(ours.Wall, o.Wall), std::max(ours.Cpu, o.Cpu)};
     }
-    std::printf("10,000 lines, %-16s ours %7.0f lines/s, baseline %7.0f lines/s\n",
-                paintEach ? "paint every line:" : "paint once:", ours, baseline);
-    Verdict("  line rate ours/baseline", ours / baseline, 0.8, true);
+    std::printf("10,000 lines, %s\n", paintEach ? "painting after every line:" : "painting once:");
+    std::printf("  elapsed:   ours %7.0f lines/s, baseline %7.0f lines/s, ratio %.2f\n", ours.Wall,
+                baseline.Wall, ours.Wall / baseline.Wall);
+    std::printf("  processor: ours %7.0f lines/s, baseline %7.0f lines/s\n", ours.Cpu, baseline.Cpu);
+    Verdict("  line rate ours/baseline (processor)", ours.Cpu / baseline.Cpu, 0.8, true);
 }
 
 } // namespace

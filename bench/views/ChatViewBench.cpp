@@ -12,8 +12,30 @@
 #include <QTextEdit>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+class TStopwatch
+{
+public:
+    TStopwatch() : FCpu(CpuNow()) { FWall.start(); }
+    TRate Rate(int lines) const
+    {
+        return {lines * 1e9 / double(FWall.nsecsElapsed()), lines / (CpuNow() - FCpu)};
+    }
+
+private:
+    static double CpuNow()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+
+    QElapsedTimer FWall;
+    double FCpu;
+};
 
 // Delivers the pending update requests, which paint what changed.
 void Paint()
@@ -57,7 +79,7 @@ QString BenchLine(int index)
         .arg(index);
 }
 
-double OurLineRate(bool paintEach)
+TRate OurLineRate(bool paintEach)
 {
     TOptions options(QStringLiteral("/nonexistent/Quillo2000.ini"));
     TMyRichEdit view(options);
@@ -66,20 +88,19 @@ double OurLineRate(bool paintEach)
     Paint();
     const TPaintCounter paints(view.viewport());
     const QString prefix = kBenchFont + QChar(GS);
-    QElapsedTimer timer;
-    timer.start();
+    TStopwatch timer;
     for (int i = 0; i < kBurstLines; ++i) {
         view.ShowMessage(prefix + BenchLine(i), mkBasic);
         if (paintEach)
             Paint();
     }
     Paint();
-    const double rate = kBurstLines * 1000.0 / double(timer.elapsed());
+    const TRate rate = timer.Rate(kBurstLines);
     ReportPaints("ours", paints);
     return rate;
 }
 
-double BaselineLineRate(bool paintEach)
+TRate BaselineLineRate(bool paintEach)
 {
     QTextEdit edit;
     edit.setReadOnly(true);
@@ -91,15 +112,14 @@ double BaselineLineRate(bool paintEach)
     const TPaintCounter paints(edit.viewport());
     QTextCharFormat format;
     TOptions::TextAttributesFromString(kBenchFont, format);
-    QElapsedTimer timer;
-    timer.start();
+    TStopwatch timer;
     for (int i = 0; i < kBurstLines; ++i) {
         BaselineInsert(edit, BenchLine(i), format);
         if (paintEach)
             Paint();
     }
     Paint();
-    const double rate = kBurstLines * 1000.0 / double(timer.elapsed());
+    const TRate rate = timer.Rate(kBurstLines);
     ReportPaints("baseline", paints);
     return rate;
 }

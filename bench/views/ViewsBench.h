@@ -2,9 +2,15 @@
 
 #include <QString>
 
-// Lines per second of a 10,000-line burst; `paintEach` paints after every line, else once at the end.
-double OurLineRate(bool paintEach);
-double BaselineLineRate(bool paintEach);
+struct TRate
+{
+    double Wall; // lines per second of elapsed time
+    double Cpu;  // lines per second of this thread's processor time, which other load disturbs less
+};
+
+// A 10,000-line burst; `paintEach` paints after every line, else once at the end.
+TRate OurLineRate(bool paintEach);
+TRate BaselineLineRate(bool paintEach);
 
 // Milliseconds from one user's state change (ours) or a whole model reset (baseline) to the
 // repainted list, averaged.

@@ -33,6 +33,9 @@ bool EndsLink(QChar c)
 
 qsizetype PrefixAt(QStringView text, qsizetype at)
 {
+    // Every prefix starts with one of these; most characters are turned away here cheaply.
+    if (!QStringView(u"hfmwHFMW").contains(text[at]))
+        return 0;
     for (const QLatin1StringView prefix : kPrefixes)
         if (text.mid(at).startsWith(prefix, Qt::CaseInsensitive))
             return prefix.size();
@@ -63,8 +66,8 @@ QList<TLink> FindLinks(QStringView text)
     QList<TLink> links;
     qsizetype at = 0;
     while (at < text.size()) {
-        const qsizetype prefix = StartsToken(text, at) ? PrefixAt(text, at) : 0;
-        if (prefix == 0) {
+        const qsizetype prefix = PrefixAt(text, at);
+        if (prefix == 0 || !StartsToken(text, at)) {
             ++at;
             continue;
         }
