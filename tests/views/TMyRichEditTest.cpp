@@ -140,6 +140,7 @@ TEST_F(RichEditTest, TrimsByTheLineRule)
 {
     const TTrimCase cases[] = {
         {298, "one", 299},
+        {298, "one\ntwo", 299},
         {299, "one", 299},
         {299, "one\ntwo\nthree", 300},
         {299, "one\r\ntwo\r\nthree", 300},
@@ -163,6 +164,8 @@ TEST_F(RichEditTest, ALongBurstKeepsTheNewestLines)
     ASSERT_EQ(FView.LineCount(), 299);
     EXPECT_EQ(FView.LineText(0), "line 350");
     EXPECT_EQ(FView.LineText(298), "line 52");
+    // Nothing keeps the lines that fell off: no undo history.
+    EXPECT_EQ(FView.document()->availableUndoSteps(), 0);
 }
 
 struct TFontCase
