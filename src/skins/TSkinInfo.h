@@ -13,6 +13,10 @@ struct TSkinInfo
     QString PackageFile;
     // "small.bmp" at its own size, cut off at 200 by 200; null when the package has none.
     QImage Preview;
+
+    // The set action's FNewSkin: the chosen package differs, letter for letter, from the one in use when
+    // the panel opened, so closing the panel applies it.
+    static bool IsNewSkin(const QString& oldSkin, const QString& chosen) { return chosen != oldSkin; }
 };
 
 struct TSkinListItem

@@ -412,4 +412,11 @@ TEST_F(SkinTargetTest, SkinListSkipsWhatHasNoName)
     FWindow.LoadSkin("nameless.qsk"); // not listed, yet it applies
 }
 
+TEST(SkinInfoTest, ANewSkinDiffersLetterForLetter)
+{
+    EXPECT_FALSE(TSkinInfo::IsNewSkin("default.qsk", "default.qsk"));
+    EXPECT_TRUE(TSkinInfo::IsNewSkin("default.qsk", "DEFAULT.QSK"));
+    EXPECT_TRUE(TSkinInfo::IsNewSkin("", "default.qsk"));
+}
+
 } // namespace
