@@ -1,6 +1,8 @@
 #include "TChatServer.h"
 
 #include "Codec.h"
+#include "Frames.h"
+#include "TEventLoop.h"
 #include "TSession.h"
 
 #include <asio/post.hpp>
@@ -14,12 +16,19 @@ asio::ip::tcp::endpoint ListenEndpoint(const TServerOptions& options)
 {
     return {asio::ip::make_address(options.Address), options.Port};
 }
+
+std::string Announcement(const TSessionUser& user, const std::string& phrase, std::string_view fallback)
+{
+    return phrase.empty() ? user.Nick + std::string(fallback) : user.Nick + ": " + phrase;
+}
 } // namespace
 
 TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
-    : FIo(io), FOptions(std::move(options)), FAcceptor(io), FAcceptRetry(io), FRosterTimer(io),
-      FFlushTimer(io)
+    : FIo(io), FOptions(std::move(options)), FAcceptor(io), FAcceptRetry(io), FRosterTimer(io)
 {
+    FLoops.push_back(std::make_unique<TEventLoop>(io));
+    for (int i = 1; i < FOptions.Threads; ++i)
+        FLoops.push_back(std::make_unique<TEventLoop>());
     const asio::ip::tcp::endpoint endpoint = ListenEndpoint(FOptions);
     FAcceptor.open(endpoint.protocol());
     FAcceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
@@ -28,7 +37,14 @@ TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
     Accept();
 }
 
-TChatServer::~TChatServer() = default;
+TChatServer::~TChatServer()
+{
+    // After a shutdown the other loops finish their goodbyes; otherwise they stop where they are.
+    for (auto& loop : FLoops)
+        loop->Finish(!FShuttingDown);
+    for (auto& loop : FLoops)
+        loop->Join();
+}
 
 asio::ip::tcp::endpoint TChatServer::LocalEndpoint() const
 {
@@ -37,12 +53,14 @@ asio::ip::tcp::endpoint TChatServer::LocalEndpoint() const
 
 void TChatServer::Accept()
 {
-    FAcceptor.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
-        OnAccepted(error, std::move(socket));
-    });
+    TEventLoop& loop = *FLoops[FNextLoop++ % FLoops.size()];
+    FAcceptor.async_accept(loop.Io(),
+                           [this, &loop](const asio::error_code& error, asio::ip::tcp::socket socket) {
+                               OnAccepted(error, std::move(socket), loop);
+                           });
 }
 
-void TChatServer::OnAccepted(const asio::error_code& error, asio::ip::tcp::socket socket)
+void TChatServer::OnAccepted(const asio::error_code& error, asio::ip::tcp::socket socket, TEventLoop& loop)
 {
     if (FShuttingDown || error == asio::error::operation_aborted)
         return;
@@ -55,141 +73,144 @@ void TChatServer::OnAccepted(const asio::error_code& error, asio::ip::tcp::socke
         });
         return;
     }
-    auto session = std::make_shared<TSession>(*this, std::move(socket));
-    FSessions.insert(session);
-    session->Start();
+    auto session = std::make_shared<TSession>(*this, loop, std::move(socket));
+    {
+        std::lock_guard lock(FLock);
+        FSessions.insert(session);
+    }
+    loop.Run([session] { session->Start(); });
     Accept();
 }
 
 void TChatServer::Shutdown()
 {
-    if (FShuttingDown)
+    if (FShuttingDown.exchange(true))
         return;
-    FShuttingDown = true;
     asio::error_code ignored;
     FAcceptor.close(ignored);
     FAcceptRetry.cancel();
     FRosterTimer.cancel();
-    const std::vector<std::shared_ptr<TSession>> sessions(FSessions.begin(), FSessions.end());
+    std::vector<std::shared_ptr<TSession>> sessions;
+    {
+        std::lock_guard lock(FLock);
+        sessions.assign(FSessions.begin(), FSessions.end());
+    }
     for (const auto& session : sessions)
-        session->CloseWithError(ServerText::ShuttingDown);
+        session->Loop().Run([session] { session->CloseWithError(ServerText::ShuttingDown); });
+    for (auto& loop : FLoops)
+        loop->Finish(false);
 }
 
-void TChatServer::Join(TSession& session)
+bool TChatServer::Join(TSession& session)
 {
     TSessionUser& user = session.User();
-    user.Id = std::to_string(FNextId++);
-    FById.emplace(user.Id, &session);
-    FByNick.emplace(user.Nick, &session);
-    FMembers.push_back(&session);
+    TSharedFrame roster;
+    std::uint64_t version = 0;
+    {
+        std::lock_guard lock(FLock);
+        if (FByNick.contains(user.Nick))
+            return false;
+        user.Id = std::to_string(FNextId++);
+        FById.emplace(user.Id, &session);
+        FByNick.emplace(user.Nick, &session);
+        FMembers.push_back(&session);
+        FRosterStale = true;
+        roster = CurrentRosterLocked();
+        version = FRosterVersion;
+    }
     session.SetLoggedIn();
     session.BeginIdleClock();
-
+    session.Loop().Add(&session);
     session.Send(ShareFrame(BuildWelcome()));
     session.Send(ShareFrame(BuildChannelList()));
-    FRosterStale = true;
-    const TSharedFrame roster = CurrentRoster();
-    session.SendRoster(roster, FRosterVersion);
-    const std::string& phrase = user.EnterPhrase;
-    BroadcastServerLine(phrase.empty() ? user.Nick + std::string(ServerText::Entered)
-                                       : user.Nick + ": " + phrase);
+    session.SendRoster(roster, version);
+    Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.EnterPhrase, ServerText::Entered))));
     RosterChanged();
+    return true;
 }
 
 void TChatServer::Leave(const std::shared_ptr<TSession>& session)
 {
-    if (FSessions.erase(session) == 0 || !session->LoggedIn())
-        return;
     const TSessionUser& user = session->User();
-    FById.erase(user.Id);
-    if (auto it = FByNick.find(user.Nick); it != FByNick.end() && it->second == session.get())
-        FByNick.erase(it);
-    FMembers.erase(std::find(FMembers.begin(), FMembers.end(), session.get()));
+    {
+        std::lock_guard lock(FLock);
+        if (FSessions.erase(session) == 0 || !session->LoggedIn())
+            return;
+        FById.erase(user.Id);
+        if (auto it = FByNick.find(user.Nick); it != FByNick.end() && it->second == session.get())
+            FByNick.erase(it);
+        FMembers.erase(std::find(FMembers.begin(), FMembers.end(), session.get()));
+        FRosterStale = true;
+    }
+    session->Loop().Remove(session.get());
     if (FShuttingDown)
         return;
-    const std::string& phrase = user.ExitPhrase;
-    BroadcastServerLine(phrase.empty() ? user.Nick + std::string(ServerText::Left)
-                                       : user.Nick + ": " + phrase);
-    FRosterStale = true;
+    Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.ExitPhrase, ServerText::Left))));
     RosterChanged();
 }
 
-TSession* TChatServer::FindById(std::string_view id) const
+TChatServer::EChange TChatServer::ChangeUserInfo(TSession& session, std::string nick, std::string avatar)
 {
-    auto it = FById.find(std::string(id));
-    return it == FById.end() ? nullptr : it->second;
+    if (nick.empty())
+        return EChange::EmptyNick;
+    TSessionUser& user = session.User();
+    {
+        std::lock_guard lock(FLock);
+        if (auto it = FByNick.find(nick); it != FByNick.end() && it->second != &session)
+            return EChange::NickTaken;
+        if (auto it = FByNick.find(user.Nick); it != FByNick.end() && it->second == &session)
+            FByNick.erase(it);
+        user.Nick = std::move(nick);
+        user.Avatar = std::move(avatar);
+        FByNick.emplace(user.Nick, &session);
+        FRosterStale = true;
+    }
+    // Clients update their rosters from this frame; the next full list carries it too.
+    Broadcast(ShareFrame(BuildFrame(4, 13, {user.Id, user.Nick, user.Avatar})));
+    return EChange::Done;
 }
 
-bool TChatServer::NickTaken(std::string_view nick, const TSession& except) const
+void TChatServer::ChangeStatus(TSession& session, TUserStatus status)
 {
-    auto it = FByNick.find(std::string(nick));
-    return it != FByNick.end() && it->second != &except;
+    TSessionUser& user = session.User();
+    {
+        std::lock_guard lock(FLock);
+        user.Status = status;
+        FRosterStale = true;
+    }
+    // Re-encoded from the decoded state, so only a known letter goes out.
+    Broadcast(ShareFrame(BuildFrame(4, 14, {user.Id, StatusToLetter(status)})));
 }
 
-void TChatServer::Rename(TSession& session, std::string nick)
+bool TChatServer::SendTo(std::string_view id, TSharedFrame frame)
 {
-    std::string& current = session.User().Nick;
-    if (auto it = FByNick.find(current); it != FByNick.end() && it->second == &session)
-        FByNick.erase(it);
-    current = std::move(nick);
-    FByNick.emplace(current, &session);
-    FRosterStale = true;
+    std::shared_ptr<TSession> target;
+    {
+        std::lock_guard lock(FLock);
+        auto it = FById.find(std::string(id));
+        if (it == FById.end())
+            return false;
+        target = it->second->shared_from_this();
+    }
+    target->Loop().Run([target, frame = std::move(frame)] { target->Send(frame); });
+    return true;
 }
 
 void TChatServer::Broadcast(const TSharedFrame& frame)
 {
-    // A receiver dropped here only posts its leave, so the list stays as it is during the loop.
-    for (TSession* member : FMembers)
-        member->Send(frame);
-}
-
-void TChatServer::BroadcastServerLine(std::string_view text)
-{
-    Broadcast(ShareFrame(BuildServerLine(text)));
-}
-
-void TChatServer::ScheduleFlush(std::shared_ptr<TSession> session)
-{
-    FDirty.push_back(std::move(session));
-    if (FFlushPosted)
-        return;
-    FFlushPosted = true;
-    // Everything handled before the flush runs goes out in one gathered write per client. Under
-    // load a round of writes waits twice as long as the last one took, so that at most a third of the time
-    // goes to writing and each write carries more: a write costs far more than the bytes in it.
-    const auto earliest = FLastFlushEnd + 2 * FLastFlushCost;
-    if (std::chrono::steady_clock::now() >= earliest)
-        return PostFlush();
-    FFlushTimer.expires_at(earliest);
-    FFlushTimer.async_wait([this](const asio::error_code& error) {
-        if (!error)
-            FlushAll();
-    });
-}
-
-void TChatServer::PostFlush()
-{
-    asio::post(FIo, [this] { FlushAll(); });
-}
-
-void TChatServer::FlushAll()
-{
-    FFlushPosted = false;
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::shared_ptr<TSession>> dirty;
-    dirty.swap(FDirty);
-    for (const auto& session : dirty)
-        session->Flush();
-    FLastFlushEnd = std::chrono::steady_clock::now();
-    FLastFlushCost = FLastFlushEnd - start;
+    for (auto& loop : FLoops) {
+        TEventLoop* target = loop.get();
+        target->Run([target, frame] { target->FanOut(frame); });
+    }
 }
 
 void TChatServer::Detach(std::shared_ptr<TSession> session)
 {
-    asio::post(FIo, [this, session = std::move(session)] { Leave(session); });
+    TEventLoop& loop = session->Loop();
+    asio::post(loop.Io(), [this, session = std::move(session)] { Leave(session); });
 }
 
-const TSharedFrame& TChatServer::CurrentRoster()
+TSharedFrame TChatServer::CurrentRosterLocked()
 {
     if (!FRosterStale && FRoster)
         return FRoster;
@@ -210,18 +231,25 @@ const TSharedFrame& TChatServer::CurrentRoster()
     return FRoster;
 }
 
-std::chrono::milliseconds TChatServer::RosterInterval() const
+std::chrono::milliseconds TChatServer::RosterInterval()
 {
     // A full list to every client costs members x list size; in a big crowd that, not the count
     // of broadcasts, is what must stay bounded.
-    const std::size_t listBytes = FRoster ? FRoster->size() : 0;
-    const std::size_t perBroadcast = listBytes * FMembers.size();
-    const auto byBytes = std::chrono::milliseconds(perBroadcast * 1000 /
-                                                   std::max<std::size_t>(FOptions.RosterBytesPerSecond, 1));
-    return std::max(FOptions.RosterInterval, byBytes);
+    std::size_t perBroadcast = 0;
+    {
+        std::lock_guard lock(FLock);
+        perBroadcast = (FRoster ? FRoster->size() : 0) * FMembers.size();
+    }
+    const std::size_t budget = std::max<std::size_t>(FOptions.RosterBytesPerSecond, 1);
+    return std::max(FOptions.RosterInterval, std::chrono::milliseconds(perBroadcast * 1000 / budget));
 }
 
 void TChatServer::RosterChanged()
+{
+    FLoops.front()->Run([this] { ThrottleRoster(); });
+}
+
+void TChatServer::ThrottleRoster()
 {
     if (FShuttingDown || FRosterTimerArmed)
         return;
@@ -241,11 +269,17 @@ void TChatServer::RosterChanged()
 void TChatServer::BroadcastRoster()
 {
     FLastRosterBroadcast = std::chrono::steady_clock::now();
-    if (FMembers.empty())
-        return;
-    const TSharedFrame roster = CurrentRoster();
-    const std::uint64_t version = FRosterVersion;
-    for (TSession* member : FMembers)
-        if (member->RosterVersion() != version)
-            member->SendRoster(roster, version);
+    TSharedFrame roster;
+    std::uint64_t version = 0;
+    {
+        std::lock_guard lock(FLock);
+        if (FMembers.empty())
+            return;
+        roster = CurrentRosterLocked();
+        version = FRosterVersion;
+    }
+    for (auto& loop : FLoops) {
+        TEventLoop* target = loop.get();
+        target->Run([target, roster, version] { target->FanOutRoster(roster, version); });
+    }
 }

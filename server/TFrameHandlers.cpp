@@ -38,12 +38,10 @@ bool LineIsOwn(TSession& session, std::uint8_t code, std::string_view field)
     return true;
 }
 
-TSession* Addressee(TChatServer& server, TSession& session, const std::string& id)
+void SendToId(TChatServer& server, TSession& session, const std::string& id, std::string frame)
 {
-    TSession* target = server.FindById(id);
-    if (!target)
+    if (!server.SendTo(id, ShareFrame(std::move(frame))))
         TellSender(session, std::string(ServerText::UnknownId) + id + ".");
-    return target;
 }
 } // namespace
 
@@ -59,9 +57,8 @@ void HandleLogin(TChatServer& server, TSession& session, const TReceivedFrame& f
     user.ExitPhrase = StripControlBytes(Field(frame, 5));
     if (user.Nick.empty())
         return session.CloseWithError(ServerText::EmptyNick);
-    if (server.NickTaken(user.Nick, session))
-        return session.CloseWithError(std::string(ServerText::NickInUse) + user.Nick);
-    server.Join(session);
+    if (!server.Join(session))
+        session.CloseWithError(std::string(ServerText::NickInUse) + user.Nick);
 }
 
 void HandleLine(TChatServer& server, TSession& session, const TReceivedFrame& frame)
@@ -73,14 +70,12 @@ void HandleLine(TChatServer& server, TSession& session, const TReceivedFrame& fr
 
 void HandleRequest(TChatServer& server, TSession& session, const TReceivedFrame& frame)
 {
-    if (TSession* target = Addressee(server, session, Field(frame, 1)))
-        target->Send(ShareFrame(BuildFrame(4, 5, {session.User().Id})));
+    SendToId(server, session, Field(frame, 1), BuildFrame(4, 5, {session.User().Id}));
 }
 
 void HandlePrivate(TChatServer& server, TSession& session, const TReceivedFrame& frame)
 {
-    if (TSession* target = Addressee(server, session, Field(frame, 1)))
-        target->Send(ShareFrame(BuildFrame(4, 6, {session.User().Id, Field(frame, 2)})));
+    SendToId(server, session, Field(frame, 1), BuildFrame(4, 6, {session.User().Id, Field(frame, 2)}));
 }
 
 void HandleKeepAlive(TChatServer&, TSession&, const TReceivedFrame&)
@@ -91,26 +86,21 @@ void HandleKeepAlive(TChatServer&, TSession&, const TReceivedFrame&)
 void HandleUserInfo(TChatServer& server, TSession& session, const TReceivedFrame& frame)
 {
     std::string nick = StripControlBytes(Field(frame, 1));
-    std::string avatar = StripControlBytes(Field(frame, 2));
-    if (nick.empty())
-        return TellSender(session, ServerText::EmptyNick);
-    if (server.NickTaken(nick, session))
-        return TellSender(session, std::string(ServerText::NickInUse) + nick);
-    TSessionUser& user = session.User();
-    if (nick != user.Nick)
-        server.Rename(session, nick);
-    user.Avatar = std::move(avatar);
-    server.RosterEdited();
-    server.Broadcast(ShareFrame(BuildFrame(4, 13, {user.Id, user.Nick, user.Avatar})));
+    switch (server.ChangeUserInfo(session, nick, StripControlBytes(Field(frame, 2)))) {
+    case TChatServer::EChange::Done:
+        break;
+    case TChatServer::EChange::EmptyNick:
+        TellSender(session, ServerText::EmptyNick);
+        break;
+    case TChatServer::EChange::NickTaken:
+        TellSender(session, std::string(ServerText::NickInUse) + nick);
+        break;
+    }
 }
 
 void HandleStatus(TChatServer& server, TSession& session, const TReceivedFrame& frame)
 {
-    TSessionUser& user = session.User();
-    // Re-encoded from the decoded state, so only a known letter goes out.
-    user.Status = StatusFromLetters(Field(frame, 1));
-    server.RosterEdited();
-    server.Broadcast(ShareFrame(BuildFrame(4, 14, {user.Id, StatusToLetter(user.Status)})));
+    server.ChangeStatus(session, StatusFromLetters(Field(frame, 1)));
 }
 
 const TFrameRoute* FindRoute(std::uint8_t frameClass, std::uint8_t code)

@@ -23,6 +23,17 @@ std::chrono::milliseconds ParseSeconds(std::string_view option, std::string_view
     return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
 }
 
+int ParseThreads(std::string_view value)
+{
+    int threads = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || threads < 1 ||
+        threads > 256)
+        throw std::invalid_argument("--threads needs a number from 1 to 256, not \"" + std::string(value) +
+                                    "\"");
+    return threads;
+}
+
 void ParseListen(std::string_view value, TServerOptions& options)
 {
     const std::size_t colon = value.rfind(':');
@@ -57,13 +68,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             result.Help = true;
             continue;
         }
-        if (arg != "--listen" && arg != "--idle-timeout" && arg != "--login-timeout")
+        if (arg != "--listen" && arg != "--idle-timeout" && arg != "--login-timeout" && arg != "--threads")
             throw std::invalid_argument("unknown option \"" + std::string(arg) + "\" (see --help)");
         if (i + 1 == args.size())
             throw std::invalid_argument(std::string(arg) + " needs a value");
         const std::string_view value = args[++i];
         if (arg == "--listen")
             ParseListen(value, result.Options);
+        else if (arg == "--threads")
+            result.Options.Threads = ParseThreads(value);
         else if (arg == "--idle-timeout")
             result.Options.IdleTimeout = ParseSeconds(arg, value);
         else
@@ -81,6 +94,7 @@ std::string UsageText()
            "                          port 0 picks a free one; [::1]:PORT for IPv6)\n"
            "  --idle-timeout SECONDS  drop a logged-in client silent this long (default 180)\n"
            "  --login-timeout SECONDS close a connection that has not logged in by then (default 30)\n"
+           "  --threads N             event loops, one thread each (default 4)\n"
            "  --help                  show this text\n"
            "\n"
            "Prints one line when it is ready. SIGINT or SIGTERM: every client is told the server is\n"

@@ -11,6 +11,8 @@ struct TServerOptions
 {
     std::string Address = "127.0.0.1"; // loopback unless told otherwise
     std::uint16_t Port = 10543;
+    // Event loops, each on its own thread; one loop's writes did not keep up with the load tests.
+    int Threads = 4;
     std::chrono::milliseconds IdleTimeout{180000};
     std::chrono::milliseconds LoginTimeout{30000};
     // A crowd joining must not cost a full user list per join per client.

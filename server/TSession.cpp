@@ -1,6 +1,7 @@
 #include "TSession.h"
 
 #include "TChatServer.h"
+#include "TEventLoop.h"
 #include "TFrameHandlers.h"
 
 #include <asio/post.hpp>
@@ -12,8 +13,8 @@ constexpr std::size_t BatchFrames = 64; // one sendmsg takes at most 64 pieces a
 constexpr int ReadsPerTurn = 4;
 } // namespace
 
-TSession::TSession(TChatServer& server, asio::ip::tcp::socket socket)
-    : FServer(server), FSocket(std::move(socket)), FTimer(FSocket.get_executor()),
+TSession::TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket)
+    : FServer(server), FLoop(loop), FSocket(std::move(socket)), FTimer(FSocket.get_executor()),
       FQueue(server.Options().MaxQueuedBytes)
 {
 }
@@ -83,7 +84,7 @@ void TSession::RequestFlush()
     if (FFlushRequested || FWriting)
         return;
     FFlushRequested = true;
-    FServer.ScheduleFlush(shared_from_this());
+    FLoop.ScheduleFlush(shared_from_this());
 }
 
 void TSession::Flush()
@@ -160,7 +161,7 @@ void TSession::OnReadable(const asio::error_code& error)
         return;
     if (error)
         return Drop();
-    const std::span<char> buffer = FServer.ReadBuffer();
+    const std::span<char> buffer = FLoop.ReadBuffer();
     for (int i = 0; i < ReadsPerTurn; ++i) {
         asio::error_code readError;
         const std::size_t size = FSocket.read_some(asio::buffer(buffer.data(), buffer.size()), readError);

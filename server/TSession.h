@@ -16,6 +16,7 @@
 #include <vector>
 
 class TChatServer;
+class TEventLoop;
 
 struct TSessionUser
 {
@@ -32,7 +33,7 @@ struct TSessionUser
 class TSession : public std::enable_shared_from_this<TSession>
 {
 public:
-    TSession(TChatServer& server, asio::ip::tcp::socket socket);
+    TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket);
 
     void Start();
 
@@ -50,6 +51,7 @@ public:
     bool LoggedIn() const { return FLoggedIn; }
     void SetLoggedIn() { FLoggedIn = true; }
     bool Open() const { return FState == EState::Open; }
+    TEventLoop& Loop() { return FLoop; }
     TSessionUser& User() { return FUser; }
     const TSessionUser& User() const { return FUser; }
     std::uint64_t RosterVersion() const { return FRosterVersion; }
@@ -74,6 +76,7 @@ private:
     void RequestFlush();
 
     TChatServer& FServer;
+    TEventLoop& FLoop;
     asio::ip::tcp::socket FSocket;
     asio::steady_timer FTimer;
     TClock::time_point FDeadline;

@@ -3,14 +3,14 @@
 # Everything runs on loopback, each run bounded in time; the servers are started and stopped here.
 #   bench/server/run.sh [BUILD_DIR]       (default: build; needs bin/quillo-server and bin/quillo-load)
 #   QUILLO_BENCH_SECONDS=N   sending time per run (default 10)
-#   QUILLO_BENCH_THREADS=N   generator threads (default 4)
+#   QUILLO_BENCH_THREADS=N   generator threads and server event loops (default 8)
 #   QUILLO_BENCH_IDLE=N      idle clients of the memory run (default 10000)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 bin=$build/bin
 seconds=${QUILLO_BENCH_SECONDS:-10}
-threads=${QUILLO_BENCH_THREADS:-4}
+threads=${QUILLO_BENCH_THREADS:-8}
 idle=${QUILLO_BENCH_IDLE:-10000}
 window=256
 
@@ -48,7 +48,7 @@ wait_listening() { # port
 
 start_quillo() {
     port=$(free_port)
-    "$bin/quillo-server" --listen "127.0.0.1:$port" >"$work/quillo.log" 2>&1 &
+    "$bin/quillo-server" --listen "127.0.0.1:$port" --threads "$threads" >"$work/quillo.log" 2>&1 &
     server_pid=$!
     wait_listening "$port"
 }
@@ -129,8 +129,13 @@ stop_server
 echo
 echo "Summary"
 q=$(field quillo-200 deliveries_per_s); n=$(field ngircd-200 deliveries_per_s)
-awk -v q="$q" -v n="$n" 'BEGIN { r = n > 0 ? q / n : 0; printf "N=200 window=%d: quillo %.0f, ngircd %.0f deliveries/s, ratio %.2f (target >= 2) %s\n", '"$window"', q, n, r, r >= 2 ? "PASS" : "FAIL" }'
-p99=$(field quillo-1000 p99_ms); lost=$(field quillo-1000 lost_deliveries)
-awk -v p="$p99" -v l="$lost" -v np="$(field ngircd-1000 p99_ms)" -v nl="$(field ngircd-1000 lost_deliveries)" 'BEGIN { printf "N=1000 at 2000 lines/s: quillo p99 %s ms, lost %s (target < 20 ms, 0) %s; ngircd p99 %s ms, lost %s\n", p, l, (p < 20 && l == 0) ? "PASS" : "FAIL", np, nl }'
-rss=$(field quillo-idle server_peak_rss_mb); joined=$(field quillo-idle joined); join_s=$(field quillo-idle join_s)
-awk -v r="$rss" -v j="$joined" -v s="$join_s" -v n="$idle" 'BEGIN { printf "%d idle: joined %s in %s s, server peak RSS %s MB (target all within 60 s, < 200 MB) %s\n", n, j, s, r, (j == n && s < 60 && r < 200) ? "PASS" : "FAIL" }'
+awk -v q="$q" -v n="$n" -v w="$window" 'BEGIN { r = (n > 0) ? q / n : 0; v = (r >= 2) ? "PASS" : "FAIL";
+    printf "N=200 window=%d: quillo %.0f, ngircd %.0f deliveries/s, ratio %.2f (target >= 2) %s\n", w, q, n, r, v }'
+awk -v p="$(field quillo-1000 p99_ms)" -v l="$(field quillo-1000 lost_deliveries)" \
+    -v np="$(field ngircd-1000 p99_ms)" -v nl="$(field ngircd-1000 lost_deliveries)" \
+    'BEGIN { v = (p + 0 < 20 && l == "0") ? "PASS" : "FAIL";
+    printf "N=1000 at 2000 lines/s: quillo p99 %s ms, lost %s (target < 20 ms, 0) %s; ngircd p99 %s ms, lost %s\n", p, l, v, np, nl }'
+awk -v r="$(field quillo-idle server_peak_rss_mb)" -v j="$(field quillo-idle joined)" \
+    -v s="$(field quillo-idle join_s)" -v n="$idle" \
+    'BEGIN { v = (j + 0 == n && s + 0 < 60 && r + 0 < 200) ? "PASS" : "FAIL";
+    printf "%d idle: joined %s in %s s, server peak RSS %s MB (target all within 60 s, < 200 MB) %s\n", n, j, s, r, v }'

@@ -25,12 +25,13 @@ TEST(TServerOptionsTest, DefaultsListenOnLoopbackOnly)
 
 TEST(TServerOptionsTest, AcceptedValues)
 {
-    const TServerOptions options =
-        Parse({"--listen", "0.0.0.0:4000", "--idle-timeout", "2.5", "--login-timeout", "1"});
+    const TServerOptions options = Parse(
+        {"--listen", "0.0.0.0:4000", "--idle-timeout", "2.5", "--login-timeout", "1", "--threads", "3"});
     EXPECT_EQ(options.Address, "0.0.0.0");
     EXPECT_EQ(options.Port, 4000);
     EXPECT_EQ(options.IdleTimeout, 2500ms);
     EXPECT_EQ(options.LoginTimeout, 1000ms);
+    EXPECT_EQ(options.Threads, 3);
     EXPECT_EQ(Parse({"--listen", "[::1]:0"}).Address, "::1");
 }
 
@@ -46,6 +47,8 @@ TEST(TServerOptionsTest, RefusedValues)
         {"--idle-timeout", "0"},
         {"--idle-timeout", "-3"},
         {"--login-timeout", "soon"},
+        {"--threads", "0"},
+        {"--threads", "two"},
         {"--port", "1"},
     };
     for (const auto& args : cases) {

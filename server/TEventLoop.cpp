@@ -1,0 +1,88 @@
+#include "TEventLoop.h"
+
+#include "TSession.h"
+
+#include <asio/post.hpp>
+
+#include <algorithm>
+
+TEventLoop::TEventLoop(asio::io_context& io) : FIo(io), FFlushTimer(io) {}
+
+TEventLoop::TEventLoop()
+    : FOwned(std::make_unique<asio::io_context>(1)), FIo(*FOwned), FWork(FIo.get_executor()), FFlushTimer(FIo)
+{
+    FThread = std::thread([this] { FIo.run(); });
+}
+
+TEventLoop::~TEventLoop()
+{
+    Finish(true);
+    Join();
+}
+
+void TEventLoop::Finish(bool now)
+{
+    if (!FOwned)
+        return;
+    FWork.reset();
+    if (now)
+        FIo.stop();
+}
+
+void TEventLoop::Join()
+{
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TEventLoop::Remove(TSession* session)
+{
+    auto it = std::find(FMembers.begin(), FMembers.end(), session);
+    if (it != FMembers.end())
+        FMembers.erase(it);
+}
+
+void TEventLoop::FanOut(const TSharedFrame& frame)
+{
+    // A receiver dropped here only posts its leave, so the list stays as it is during the loop.
+    for (TSession* member : FMembers)
+        member->Send(frame);
+}
+
+void TEventLoop::FanOutRoster(const TSharedFrame& roster, std::uint64_t version)
+{
+    for (TSession* member : FMembers)
+        if (member->RosterVersion() != version)
+            member->SendRoster(roster, version);
+}
+
+void TEventLoop::ScheduleFlush(std::shared_ptr<TSession> session)
+{
+    FDirty.push_back(std::move(session));
+    if (FFlushPosted)
+        return;
+    FFlushPosted = true;
+    // Everything handled before the flush runs goes out in one gathered write per client. Under
+    // load a round of writes waits twice as long as the last one took, so that at most a third of
+    // the time goes to writing and each write carries more: a write costs far more than its bytes.
+    const auto earliest = FLastFlushEnd + 2 * FLastFlushCost;
+    if (std::chrono::steady_clock::now() >= earliest)
+        return asio::post(FIo, [this] { FlushAll(); });
+    FFlushTimer.expires_at(earliest);
+    FFlushTimer.async_wait([this](const asio::error_code& error) {
+        if (!error)
+            FlushAll();
+    });
+}
+
+void TEventLoop::FlushAll()
+{
+    FFlushPosted = false;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<TSession>> dirty;
+    dirty.swap(FDirty);
+    for (const auto& session : dirty)
+        session->Flush();
+    FLastFlushEnd = std::chrono::steady_clock::now();
+    FLastFlushCost = FLastFlushEnd - start;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ServerFrames.h"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+class TSession;
+
+// One event loop and the sessions it owns. A broadcast reaches each loop once and fans out there,
+// so no session is ever touched from another thread.
+class TEventLoop
+{
+public:
+    // The loop of whoever runs `io`.
+    explicit TEventLoop(asio::io_context& io);
+    // A loop with a context and a thread of its own, started at once.
+    TEventLoop();
+    ~TEventLoop();
+    TEventLoop(const TEventLoop&) = delete;
+    TEventLoop& operator=(const TEventLoop&) = delete;
+
+    asio::io_context& Io() { return FIo; }
+    bool InThisThread() const { return FIo.get_executor().running_in_this_thread(); }
+    // Lets an own thread end once its work is done; with `now`, at once.
+    void Finish(bool now);
+    void Join();
+
+    // Runs `work` on this loop: at once when already on it.
+    template <typename F> void Run(F&& work)
+    {
+        if (InThisThread())
+            work();
+        else
+            asio::post(FIo, std::forward<F>(work));
+    }
+
+    // Only on this loop's thread.
+    void Add(TSession* session) { FMembers.push_back(session); }
+    void Remove(TSession* session);
+    void FanOut(const TSharedFrame& frame);
+    void FanOutRoster(const TSharedFrame& roster, std::uint64_t version);
+    void ScheduleFlush(std::shared_ptr<TSession> session);
+    // Scratch space for reads: one per loop, whatever the number of clients.
+    std::span<char> ReadBuffer() { return FReadBuffer; }
+
+private:
+    void FlushAll();
+
+    std::unique_ptr<asio::io_context> FOwned;
+    asio::io_context& FIo;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> FWork;
+    std::thread FThread;
+    std::vector<TSession*> FMembers; // logged in on this loop
+    std::vector<std::shared_ptr<TSession>> FDirty;
+    bool FFlushPosted = false;
+    asio::steady_timer FFlushTimer;
+    std::chrono::steady_clock::time_point FLastFlushEnd{};
+    std::chrono::steady_clock::duration FLastFlushCost{};
+    std::array<char, 64 * 1024> FReadBuffer{};
+};
