@@ -25,11 +25,10 @@ unsigned MatchSse2(const char* at, __m128i a, __m128i b)
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b))));
 }
 
-// Sixteen bytes at a time; the last block overlaps bytes already seen, whose matches are shifted out.
+// Sixteen bytes at a time, for at least sixteen; the last block overlaps bytes already seen, whose
+// matches are shifted out.
 const char* FindEitherSse2(const char* from, const char* end, char first, char second)
 {
-    if (end - from < 16)
-        return FindEitherBytes(from, end, first, second);
     const __m128i a = _mm_set1_epi8(first);
     const __m128i b = _mm_set1_epi8(second);
     for (; end - from >= 16; from += 16) {
@@ -49,11 +48,10 @@ __attribute__((target("avx2"))) unsigned MatchAvx2(const char* at, __m256i a, __
         _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, a), _mm256_cmpeq_epi8(chunk, b))));
 }
 
+// Thirty-two bytes at a time, for at least thirty-two.
 __attribute__((target("avx2"))) const char* FindEitherAvx2(const char* from, const char* end, char first,
                                                            char second)
 {
-    if (end - from < 32)
-        return FindEitherSse2(from, end, first, second);
     const __m256i a = _mm256_set1_epi8(first);
     const __m256i b = _mm256_set1_epi8(second);
     for (; end - from >= 32; from += 32) {
@@ -70,14 +68,30 @@ __attribute__((target("avx2"))) const char* FindEitherAvx2(const char* from, con
 
 // Fields end at one of two bytes; a scan for both at once reads each byte once, where two memchr
 // calls would read it twice. This runs for every received frame.
+namespace {
+#if QUILLO_X86_SCAN
+bool HasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool kHasAvx2 = HasAvx2();
+#endif
+} // namespace
+
 const char* FindEither(const char* from, const char* end, char first, char second)
 {
 #if QUILLO_X86_SCAN
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? FindEitherAvx2(from, end, first, second) : FindEitherSse2(from, end, first, second);
-#else
-    return FindEitherBytes(from, end, first, second);
+    // Short spans byte by byte; the wide path only where it has a whole block, so that short calls
+    // never touch the wide registers.
+    const auto length = end - from;
+    if (length >= 32 && kHasAvx2)
+        return FindEitherAvx2(from, end, first, second);
+    if (length >= 16)
+        return FindEitherSse2(from, end, first, second);
 #endif
+    return FindEitherBytes(from, end, first, second);
 }
 
 int CountSeparators(std::string_view text, char separator)
@@ -163,7 +177,6 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern, std::str
 namespace {
 constexpr std::array<char, 7> kStatusLetters = {'o', 'g', 'a', 'n', 'd', 'p', 's'};
 
-// Strongest first: a text holding several letters names the first state found here.
 // For each byte, the bit of the state whose letter it is; "o" needs none, being the default.
 constexpr auto kLetterBits = [] {
     std::array<unsigned char, 256> bits{};
@@ -171,9 +184,6 @@ constexpr auto kLetterBits = [] {
         bits[static_cast<unsigned char>(kStatusLetters[status])] = static_cast<unsigned char>(1u << status);
     return bits;
 }();
-
-constexpr std::array<TUserStatus, 6> kStatusPrecedence = {usSleep,        usPrivate, usDoNotDisturb,
-                                                          usNotAvailable, usAway,    usGrayed};
 } // namespace
 
 std::string StatusToLetter(TUserStatus status)
@@ -185,15 +195,11 @@ std::string StatusToLetter(TUserStatus status)
 
 TUserStatus StatusFromLetters(std::string_view letters)
 {
-    // One pass: note which states occur, then take the strongest.
     unsigned seen = 0;
     for (char c : letters)
         seen |= kLetterBits[static_cast<unsigned char>(c)];
-    for (TUserStatus status : kStatusPrecedence) {
-        if (seen & (1u << status))
-            return status;
-    }
-    return usNormal;
+    // The stronger state has the higher value: sleep over private over ... over grayed.
+    return seen == 0 ? usNormal : static_cast<TUserStatus>(31 - __builtin_clz(seen));
 }
 
 std::string StripControlBytes(std::string_view text)

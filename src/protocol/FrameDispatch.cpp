@@ -7,9 +7,9 @@
 namespace {
 using THandler = void (*)(std::string_view body, IFrameSink& sink);
 
-std::string_view Field(std::string_view body, int index)
+std::string_view FirstField(std::string_view body)
 {
-    return FieldView(body, RS, index);
+    return FirstFields<1>(body, RS)[0];
 }
 
 template <std::size_t N> std::array<std::string_view, N> Fields(std::string_view body)
@@ -19,7 +19,7 @@ template <std::size_t N> std::array<std::string_view, N> Fields(std::string_view
 
 void LoginAccepted(std::string_view body, IFrameSink& sink)
 {
-    sink.LoginAccepted(Field(body, 1));
+    sink.LoginAccepted(FirstField(body));
 }
 
 void CloseOrder(std::string_view, IFrameSink& sink)
@@ -37,7 +37,7 @@ bool IsServerLine(std::string_view field)
 // The server speaks through the basic line with the sender "system".
 void BasicLine(std::string_view body, IFrameSink& sink)
 {
-    const std::string_view field = Field(body, 1);
+    const std::string_view field = FirstField(body);
     if (IsServerLine(field))
         sink.ChatLine(FieldView(field, GS, 2), mkSystem);
     else
@@ -46,12 +46,12 @@ void BasicLine(std::string_view body, IFrameSink& sink)
 
 template <TMessageKind Kind> void KindLine(std::string_view body, IFrameSink& sink)
 {
-    sink.ChatLine(Field(body, 1), Kind);
+    sink.ChatLine(FirstField(body), Kind);
 }
 
 void Request(std::string_view body, IFrameSink& sink)
 {
-    sink.Request(Field(body, 1));
+    sink.Request(FirstField(body));
 }
 
 void PrivateMessage(std::string_view body, IFrameSink& sink)
@@ -85,7 +85,7 @@ void ChannelList(std::string_view body, IFrameSink& sink)
 
 void ServerError(std::string_view body, IFrameSink& sink)
 {
-    sink.ServerError(Field(body, 1));
+    sink.ServerError(FirstField(body));
 }
 
 struct TFrameRoute
@@ -112,14 +112,26 @@ constexpr std::array<TFrameRoute, 13> kFrameRoutes = {{
     {20, 0, true, ServerError},
 }};
 
-// Linear: a dozen routes, each a two-byte compare.
+// Classes 0 to 20 by code: the route's place in kFrameRoutes plus one, 0 for none.
+constexpr std::size_t RoutedClasses = 21;
+constexpr auto kRouteIndex = [] {
+    std::array<std::array<std::uint8_t, 256>, RoutedClasses> index{};
+    for (std::size_t route = 0; route < kFrameRoutes.size(); ++route) {
+        const TFrameRoute& r = kFrameRoutes[route];
+        for (std::size_t code = 0; code < 256; ++code) {
+            if (r.AnyCode || r.Code == code)
+                index[r.Class][code] = static_cast<std::uint8_t>(route + 1);
+        }
+    }
+    return index;
+}();
+
 THandler FindHandler(std::uint8_t frameClass, std::uint8_t code)
 {
-    for (const TFrameRoute& route : kFrameRoutes) {
-        if (route.Class == frameClass && (route.AnyCode || route.Code == code))
-            return route.Handle;
-    }
-    return nullptr;
+    if (frameClass >= RoutedClasses)
+        return nullptr;
+    const std::uint8_t route = kRouteIndex[frameClass][code];
+    return route == 0 ? nullptr : kFrameRoutes[route - 1].Handle;
 }
 } // namespace
 
