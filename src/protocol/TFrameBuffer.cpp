@@ -47,7 +47,7 @@ void TFrameBuffer::AppendLongRun(const char* data, std::size_t size)
         const char* us = FindByte(data, end, US);
         const char* stop = us ? us : end;
         const auto length = static_cast<std::size_t>(stop - data);
-        if (!FDiscarding && FTail + length > MaxFrameSize) {
+        if (!FDiscarding && FTail + length > LimitOfCurrent(data, length)) {
             FData.resize(FData.size() - FTail);
             FTail = 0;
             FScanned = 0;
@@ -61,6 +61,19 @@ void TFrameBuffer::AppendLongRun(const char* data, std::size_t size)
         }
         data = us ? us + 1 : end;
     }
+}
+
+// The limit of the frame that the unfinished tail and then `data` make up.
+std::size_t TFrameBuffer::LimitOfCurrent(const char* data, std::size_t size) const
+{
+    const char* tail = FData.data() + FData.size() - FTail;
+    char head[2];
+    std::size_t known = 0;
+    for (std::size_t i = 0; i < FTail && known < 2; ++i)
+        head[known++] = tail[i];
+    for (std::size_t i = 0; i < size && known < 2; ++i)
+        head[known++] = data[i];
+    return known < 2 ? MaxFrameSize : LimitOf(head[0], head[1]);
 }
 
 std::optional<std::string_view> TFrameBuffer::TakeFrame()

@@ -13,9 +13,15 @@
 class TFrameBuffer
 {
 public:
-    // A frame longer than this (US not counted) is dropped up to its US; the connection goes on.
-    // So at most this much of an unfinished frame is ever held.
+    // A frame longer than its limit (US not counted) is dropped up to its US; the connection goes
+    // on. So at most MaxUserListSize of an unfinished frame is ever held.
     static constexpr std::size_t MaxFrameSize = 1 << 20;
+    // The user list carries the whole roster: 100,000 users take about 3 MB.
+    static constexpr std::size_t MaxUserListSize = 16 << 20;
+    static constexpr std::size_t LimitOf(char frameClass, char code)
+    {
+        return frameClass == 4 && code == 9 ? MaxUserListSize : MaxFrameSize;
+    }
 
     // Zero bytes are dropped one by one; nothing else of the read is lost.
     void Append(const char* data, std::size_t size);
@@ -38,6 +44,7 @@ private:
     void Compact();
     void AppendRun(const char* data, std::size_t size);
     void AppendLongRun(const char* data, std::size_t size);
+    std::size_t LimitOfCurrent(const char* data, std::size_t size) const;
 
     std::string FData;
     std::size_t FStart = 0;   // first byte not yet taken
@@ -71,7 +78,8 @@ template <class TOnFrame> void TFrameBuffer::Feed(const char* data, std::size_t 
             Append(data, length + 1);
             if (!TakeAll(onFrame))
                 return;
-        } else if (length <= MaxFrameSize && !onFrame(std::string_view(data, length + 1))) {
+        } else if (length <= (length < 2 ? MaxFrameSize : LimitOf(data[0], data[1])) &&
+                   !onFrame(std::string_view(data, length + 1))) {
             return;
         }
         data = stop + 1;

@@ -422,6 +422,24 @@ TEST_F(TClientChatTest, AcceptedLoginStopsTheTimeOut)
     EXPECT_FALSE(QTest::qWaitFor([&] { return !Events->isEmpty(); }, 400));
 }
 
+// Qt reads at most 64 KiB ahead: a big roster and a runaway frame still pass, and what follows
+// them is handled.
+TEST_F(TClientChatTest, LargeFramesPassTheBoundedReadBuffer)
+{
+    ConnectClient();
+    QByteArray users = Head(4, 9);
+    for (int i = 0; i < 100000; ++i)
+        users += (i ? Rs : QByteArray()) + "user" + QByteArray::number(i) + Gs + QByteArray::number(i) + Gs +
+                 "a.gif";
+    users += Us;
+    const QByteArray runaway(3 << 20, 'x');
+    Peer.Send(users + runaway + Us + Head(4, 5) + "after" + Us);
+    ASSERT_TRUE(WaitForEvent("request after"));
+    EXPECT_EQ(Client->Users.Count(), 100000);
+    EXPECT_EQ(Client->Users[99999]->Nick, "user99999");
+    EXPECT_EQ(Events->size(), 2);
+}
+
 TEST_F(TClientChatTest, UnknownIdsStillReachTheOwner)
 {
     ConnectClient();

@@ -160,6 +160,29 @@ TEST(TFrameBufferTest, OversizedFrameIsDroppedUpToItsUs)
     }
 }
 
+// The user list may carry the whole roster, up to its own limit.
+TEST(TFrameBufferTest, UserListHasItsOwnLimit)
+{
+    const std::string head{4, 9};
+    const std::string roster = head + std::string(3 << 20, 'u') + Us;
+    const std::string tooLong = head + std::string(TFrameBuffer::MaxUserListSize - 1, 'u') + Us;
+    const std::string otherClass = std::string{4, 1} + std::string(TFrameBuffer::MaxFrameSize + 1, 'x') + Us;
+    const std::string next = std::string{4, 5} + "7" + Us;
+    const std::string stream = roster + next + tooLong + next + otherClass + next;
+    for (TWay way : Ways) {
+        for (std::size_t chunk : {std::size_t{4096}, std::size_t{32768}, stream.size()}) {
+            SCOPED_TRACE(testing::Message() << "reads of " << chunk << ", way " << int(way));
+            TFrameBuffer buffer;
+            const std::vector<std::string> frames = FeedInChunks(stream, chunk, buffer, way);
+            ASSERT_EQ(frames.size(), 4u);
+            EXPECT_EQ(frames[0].size(), roster.size());
+            EXPECT_EQ(frames[1], next);
+            EXPECT_EQ(frames[2], next);
+            EXPECT_EQ(frames[3], next);
+        }
+    }
+}
+
 TEST(TFrameBufferTest, MemoryStaysBoundedWithoutUs)
 {
     constexpr std::size_t chunk = 32768;
@@ -169,6 +192,7 @@ TEST(TFrameBufferTest, MemoryStaysBoundedWithoutUs)
         buffer.Append(noUs);
         ASSERT_FALSE(buffer.TakeFrame());
         ASSERT_LE(buffer.Pending(), TFrameBuffer::MaxFrameSize);
+        ASSERT_FALSE(buffer.Discarding() && buffer.Pending() > 0);
     }
     EXPECT_TRUE(buffer.Discarding());
     // The rest of the runaway frame goes with its US; the connection carries on.
