@@ -1,6 +1,8 @@
 // The server's frame handling, driven in-process: up to three loopback clients write the input's bytes
 // in records the input interleaves, the server's loop runs between records, and at the end every
 // client hangs up. Each client must then be closed by the server and nobody may stay logged in.
+#include "Codec.h"
+#include "Frames.h"
 #include "TChatServer.h"
 #include "TServerOptions.h"
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,6 +44,8 @@ struct TFuzzServer
         options.Port = 0;
         // Roster broadcasts at once, so that one input's effects do not spill into the next.
         options.RosterInterval = std::chrono::milliseconds(0);
+        // One loop, run here between the clients' writes.
+        options.Threads = 1;
         Server = std::make_unique<TChatServer>(Io, options);
         Port = Server->LocalEndpoint().port();
     }
@@ -61,6 +66,8 @@ struct TClient
 {
     int Fd = -1;
     bool Closed = false; // the server closed or reset it
+    bool Keep = false;   // keeps what it reads in In
+    std::string In;
 };
 
 // Each connection comes from another loopback address, so closed connections waiting out their
@@ -97,8 +104,11 @@ void Drain(TClient& client)
     std::array<char, 64 * 1024> buffer;
     while (!client.Closed) {
         const ssize_t got = read(client.Fd, buffer.data(), buffer.size());
-        if (got > 0)
+        if (got > 0) {
+            if (client.Keep)
+                client.In.append(buffer.data(), static_cast<std::size_t>(got));
             continue;
+        }
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -136,6 +146,27 @@ void Write(TFuzzServer& fuzz, std::array<TClient, kClients>& clients, TClient& c
             Check(++idle < kMaxIdleTurns);
     }
 }
+
+// Every client hangs up; each must then be closed by the server.
+void HangUp(TFuzzServer& fuzz, std::array<TClient, kClients>& clients)
+{
+    for (TClient& client : clients)
+        if (client.Fd >= 0)
+            shutdown(client.Fd, SHUT_WR);
+    for (int idle = 0;;) {
+        bool open = false;
+        for (const TClient& client : clients)
+            open = open || (client.Fd >= 0 && !client.Closed);
+        if (!open)
+            break;
+        if (!Turn(fuzz, clients)) {
+            Check(++idle < kMaxIdleTurns);
+            fuzz.Io.run_one_for(std::chrono::milliseconds(1));
+        }
+    }
+    while (fuzz.Io.poll() > 0) {
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -155,25 +186,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (Turn(fuzz, clients)) {
         }
     }
-    for (TClient& client : clients)
-        if (client.Fd >= 0)
-            shutdown(client.Fd, SHUT_WR);
-    for (int idle = 0;;) {
-        bool open = false;
-        for (const TClient& client : clients)
-            open = open || (client.Fd >= 0 && !client.Closed);
-        if (!open)
-            break;
-        if (!Turn(fuzz, clients)) {
+    HangUp(fuzz, clients);
+    // Whoever comes next must find the channel empty: a newcomer's user list holds only itself.
+    std::array<TClient, kClients> probe;
+    probe[0].Fd = OpenClient(fuzz);
+    probe[0].Keep = true;
+    const std::string login = BuildLogin("probe", "", "", "");
+    Write(fuzz, probe, probe[0], login.data(), login.size());
+    for (int idle = 0; probe[0].In.find(std::string{4, 9}) == std::string::npos;) {
+        Check(!probe[0].Closed);
+        if (!Turn(fuzz, probe)) {
             Check(++idle < kMaxIdleTurns);
             fuzz.Io.run_one_for(std::chrono::milliseconds(1));
         }
     }
-    while (fuzz.Io.poll() > 0) {
+    while (Turn(fuzz, probe)) {
     }
-    Check(fuzz.Server->LoggedInCount() == 0);
+    const std::size_t list = probe[0].In.find(std::string{4, 9});
+    const std::size_t end = probe[0].In.find(US, list);
+    Check(end != std::string::npos);
+    const std::string body = probe[0].In.substr(list + 2, end - list - 2);
+    Check(body.starts_with(std::string("probe") + GS) && body.find(RS) == std::string::npos);
+    HangUp(fuzz, probe);
     for (TClient& client : clients)
         if (client.Fd >= 0)
             close(client.Fd);
+    close(probe[0].Fd);
     return 0;
 }
