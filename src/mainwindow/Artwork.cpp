@@ -2,97 +2,9 @@
 
 #include "SplashOutline.h"
 
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
-
-#include <array>
+#include <QPixmap>
 
 namespace Artwork {
-namespace {
-// Where the ten lamps sit (top-left corners); the splash draws their sockets under them.
-constexpr std::array<QPoint, 10> kLampSockets = {{{76, 158},
-                                                  {86, 154},
-                                                  {97, 150},
-                                                  {108, 146},
-                                                  {118, 143},
-                                                  {129, 139},
-                                                  {139, 136},
-                                                  {150, 132},
-                                                  {160, 128},
-                                                  {170, 124}}};
-
-void PaintQuill(QPainter& p, const QPointF& tip, double length, const QColor& colour)
-{
-    // A feather leaning right: a curved vane around a straight shaft.
-    const QPointF top = tip + QPointF(length * 0.55, -length);
-    QPainterPath vane(tip);
-    vane.cubicTo(tip + QPointF(length * 0.05, -length * 0.55), top + QPointF(-length * 0.45, length * 0.2),
-                 top);
-    vane.cubicTo(top + QPointF(length * 0.05, length * 0.45), tip + QPointF(length * 0.45, -length * 0.3),
-                 tip + QPointF(length * 0.08, -length * 0.08));
-    vane.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawPath(vane);
-    p.setPen(QPen(colour.darker(160), 1.5));
-    p.drawLine(tip, top);
-}
-
-void PaintSplashBody(QPainter& p)
-{
-    const QPolygon outline = SplashPolygon();
-    QLinearGradient sky(0, 20, 0, 252);
-    sky.setColorAt(0, QColor(38, 62, 130));
-    sky.setColorAt(1, QColor(14, 18, 48));
-    p.setPen(Qt::NoPen);
-    p.setBrush(sky);
-    p.drawPolygon(outline, Qt::WindingFill);
-
-    QRadialGradient glow(QPointF(120, 90), 140);
-    glow.setColorAt(0, QColor(120, 160, 255, 110));
-    glow.setColorAt(1, QColor(120, 160, 255, 0));
-    p.setBrush(glow);
-    p.drawPolygon(outline, Qt::WindingFill);
-
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(200, 214, 255), 3));
-    p.drawPolygon(outline, Qt::WindingFill);
-}
-
-void PaintSplashTitle(QPainter& p)
-{
-    PaintQuill(p, QPointF(112, 112), 62, QColor(245, 240, 220));
-    QFont title("Arial", 20, QFont::Bold);
-    p.setFont(title);
-    p.setPen(QColor(255, 255, 255));
-    p.drawText(QRect(20, 178, 244, 30), Qt::AlignCenter, QStringLiteral("Quillo 2000"));
-    QFont sub("Arial", 8);
-    p.setFont(sub);
-    p.setPen(QColor(170, 186, 230));
-    p.drawText(QRect(20, 208, 244, 16), Qt::AlignCenter, QStringLiteral("chat"));
-}
-
-void PaintLampSockets(QPainter& p)
-{
-    p.setPen(QPen(QColor(8, 10, 28), 1));
-    p.setBrush(QColor(24, 28, 60));
-    for (const QPoint& socket : kLampSockets)
-        p.drawEllipse(QRect(socket, QSize(kLampSize, kLampSize)).adjusted(0, 0, -1, -1));
-}
-
-void PaintTrayDisc(QPainter& p, const QColor& colour)
-{
-    QRadialGradient fill(QPointF(6, 5), 10);
-    fill.setColorAt(0, colour.lighter(150));
-    fill.setColorAt(1, colour.darker(130));
-    p.setPen(QPen(colour.darker(220), 1));
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-}
-} // namespace
-
 QPolygon SplashPolygon()
 {
     QPolygon polygon;
@@ -104,55 +16,19 @@ QPolygon SplashPolygon()
 
 QImage SplashPicture()
 {
-    QImage image(kSplashWidth, kSplashHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    PaintSplashBody(p);
-    PaintSplashTitle(p);
-    PaintLampSockets(p);
-    return image;
+    return QImage(QStringLiteral(":/art/splash.png"));
 }
 
 QImage LampPicture()
 {
-    QImage image(kLampSize, kLampSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient light(QPointF(3.5, 3.5), 6);
-    light.setColorAt(0, QColor(255, 255, 210));
-    light.setColorAt(0.5, QColor(255, 196, 40));
-    light.setColorAt(1, QColor(190, 90, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(light);
-    p.drawEllipse(QRectF(0.5, 0.5, 9, 9));
-    return image;
+    return QImage(QStringLiteral(":/art/lamp.png"));
 }
 
 QImage TrayFrame(int index)
 {
     if (index < 0 || index >= kTrayFrameCount)
         index = 1;
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (index == 0) {
-        PaintTrayDisc(p, QColor(40, 170, 70));
-        PaintQuill(p, QPointF(5, 13), 10, Qt::white);
-    } else if (index == 1) {
-        PaintTrayDisc(p, QColor(120, 120, 128));
-        PaintQuill(p, QPointF(5, 13), 10, QColor(215, 215, 215));
-    } else {
-        // The swing runs 3, 4, 5, 2: middle, right, middle, left.
-        static constexpr std::array<double, 4> kSwing = {3.0, 8.0, 13.0, 8.0};
-        PaintTrayDisc(p, QColor(220, 170, 30));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(60, 30, 0));
-        p.drawEllipse(QPointF(kSwing[static_cast<std::size_t>((index - 2) % 4)], 8), 2.5, 2.5);
-    }
-    return image;
+    return QImage(QStringLiteral(":/art/tray%1.png").arg(index));
 }
 
 QIcon TrayIcon(int index)

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QPolygon>
 
-// The program's own pictures, painted at run time so that no binary art has to be kept in step
-// with the code: the splash, its progress lamp, and the six tray frames.
+// The program's own pictures: the splash, its progress lamp and the six tray frames, painted at
+// build time by tools/artgen and carried as resources; the splash outline is data of its own.
 namespace Artwork {
 inline constexpr int kSplashWidth = 263;
 inline constexpr int kSplashHeight = 268;
