@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t StreamSize = 64u << 20;
 constexpr std::size_t ReadSize = 32768;
 
-class TCountingSink : public IFrameSink
+class TCountingSink : public TFrameSink
 {
 public:
     std::size_t Calls = 0;

@@ -5,7 +5,7 @@
 #include <array>
 
 namespace {
-using THandler = void (*)(std::string_view body, IFrameSink& sink);
+using THandler = void (*)(std::string_view body, TFrameSink& sink);
 
 std::string_view FirstField(std::string_view body)
 {
@@ -17,12 +17,12 @@ template <std::size_t N> std::array<std::string_view, N> Fields(std::string_view
     return FirstFields<N>(body, RS);
 }
 
-void LoginAccepted(std::string_view body, IFrameSink& sink)
+void LoginAccepted(std::string_view body, TFrameSink& sink)
 {
     sink.LoginAccepted(FirstField(body));
 }
 
-void CloseOrder(std::string_view, IFrameSink& sink)
+void CloseOrder(std::string_view, TFrameSink& sink)
 {
     sink.CloseOrder();
 }
@@ -35,7 +35,7 @@ bool IsServerLine(std::string_view field)
 }
 
 // The server speaks through the basic line with the sender "system".
-void BasicLine(std::string_view body, IFrameSink& sink)
+void BasicLine(std::string_view body, TFrameSink& sink)
 {
     const std::string_view field = FirstField(body);
     if (IsServerLine(field))
@@ -44,46 +44,46 @@ void BasicLine(std::string_view body, IFrameSink& sink)
         sink.ChatLine(field, mkBasic);
 }
 
-template <TMessageKind Kind> void KindLine(std::string_view body, IFrameSink& sink)
+template <TMessageKind Kind> void KindLine(std::string_view body, TFrameSink& sink)
 {
     sink.ChatLine(FirstField(body), Kind);
 }
 
-void Request(std::string_view body, IFrameSink& sink)
+void Request(std::string_view body, TFrameSink& sink)
 {
     sink.Request(FirstField(body));
 }
 
-void PrivateMessage(std::string_view body, IFrameSink& sink)
+void PrivateMessage(std::string_view body, TFrameSink& sink)
 {
     const auto [id, text] = Fields<2>(body);
     sink.PrivateMessage(id, text);
 }
 
-void UserList(std::string_view body, IFrameSink& sink)
+void UserList(std::string_view body, TFrameSink& sink)
 {
     sink.UserList(DecodeUserList(body));
 }
 
 // The wire order is Id, nick, avatar; the event's is Id, avatar, nick.
-void UserInfo(std::string_view body, IFrameSink& sink)
+void UserInfo(std::string_view body, TFrameSink& sink)
 {
     const auto [id, nick, avatar] = Fields<3>(body);
     sink.UserInfo(id, avatar, nick);
 }
 
-void UserStatus(std::string_view body, IFrameSink& sink)
+void UserStatus(std::string_view body, TFrameSink& sink)
 {
     const auto [id, letters] = Fields<2>(body);
     sink.UserStatus(id, StatusFromLetters(letters));
 }
 
-void ChannelList(std::string_view body, IFrameSink& sink)
+void ChannelList(std::string_view body, TFrameSink& sink)
 {
     sink.ChannelList(SplitFields(body, RS));
 }
 
-void ServerError(std::string_view body, IFrameSink& sink)
+void ServerError(std::string_view body, TFrameSink& sink)
 {
     sink.ServerError(FirstField(body));
 }
@@ -135,7 +135,7 @@ THandler FindHandler(std::uint8_t frameClass, std::uint8_t code)
 }
 } // namespace
 
-void DispatchFrame(std::string_view piece, IFrameSink& sink)
+void DispatchFrame(std::string_view piece, TFrameSink& sink)
 {
     if (piece.empty())
         return;

@@ -18,7 +18,7 @@ std::string Head(int frameClass, int code)
 }
 
 // Writes each call as one readable line, so a case states the whole expected effect.
-class TRecordingSink : public IFrameSink
+class TRecordingSink : public TFrameSink
 {
 public:
     std::vector<std::string> Calls;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IFrameSink.h"
 #include "TFrameBuffer.h"
+#include "TFrameSink.h"
 #include "TUsers.h"
 #include "Types.h"
 
@@ -18,7 +18,7 @@ class TOptions;
 
 // The one connection to the chat server: logs in, keeps the line alive, turns commands into
 // frames and every received frame into a signal. Everything runs on the thread's event loop.
-class TClientChat : public QObject, private IFrameSink
+class TClientChat : public QObject, private TFrameSink
 {
     Q_OBJECT
 

@@ -8,10 +8,10 @@
 
 // What a received frame means, already taken apart; the chat client turns each call into its event.
 // Views point into the frame and are valid for the call only.
-class IFrameSink
+class TFrameSink
 {
 public:
-    virtual ~IFrameSink() = default;
+    virtual ~TFrameSink() = default;
 
     virtual void LoginAccepted(std::string_view reply) = 0;
     virtual void CloseOrder() = 0;
