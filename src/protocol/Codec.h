@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteScan.h"
 #include "Types.h"
 
 #include <array>
@@ -34,9 +35,6 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern, std::str
 
 std::string StatusToLetter(TUserStatus status);
 TUserStatus StatusFromLetters(std::string_view letters);
-
-// The first byte of [from, end) equal to `first` or `second`, or `end`.
-const char* FindEither(const char* from, const char* end, char first, char second);
 
 // Removes bytes 0, 29, 30 and 31, which nothing escapes on the wire: left in, they would forge frames.
 std::string StripControlBytes(std::string_view text);
