@@ -3,8 +3,8 @@
 #include "Codec.h"
 #include "FrameDispatch.h"
 #include "Frames.h"
-#include "IFrameSink.h"
 #include "TFrameBuffer.h"
+#include "TFrameSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +33,7 @@ void CheckField(std::string_view frame, std::string_view field, bool mayHoldGs =
     Check(mayHoldGs || field.find(GS) == std::string_view::npos);
 }
 
-class TRecordingSink : public IFrameSink
+class TRecordingSink : public TFrameSink
 {
 public:
     TRecordingSink(std::string_view frame, bool throwing) : FFrame(frame), FThrowing(throwing)
@@ -136,7 +136,23 @@ std::vector<std::string> Reassemble(std::string_view stream, std::size_t chunk)
         buffer.Append(stream.substr(pos, chunk));
         while (auto frame = buffer.TakeFrame())
             frames.emplace_back(*frame);
-        Check(buffer.Pending() <= TFrameBuffer::MaxFrameSize + 64);
+        Check(buffer.Pending() <= TFrameBuffer::MaxUserListSize + 64);
+    }
+    return frames;
+}
+
+// The client's path: frames handed over in place where they lie whole within one read.
+std::vector<std::string> Feed(std::string_view stream, std::size_t chunk)
+{
+    std::vector<std::string> frames;
+    TFrameBuffer buffer;
+    for (std::size_t pos = 0; pos < stream.size(); pos += chunk) {
+        const std::string_view read = stream.substr(pos, chunk);
+        buffer.Feed(read.data(), read.size(), [&](std::string_view frame) {
+            frames.emplace_back(frame);
+            return true;
+        });
+        Check(buffer.Pending() <= TFrameBuffer::MaxUserListSize + 64);
     }
     return frames;
 }
@@ -154,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> frames = Reassemble(stream, chunk);
     // Where the reads were cut must not change which frames come out.
     Check(frames == Reassemble(stream, stream.size() + 1));
+    Check(frames == Feed(stream, chunk));
     for (const std::string& frame : frames) {
         Check(!frame.empty() && frame.back() == US);
         TRecordingSink sink(frame, throwing);
