@@ -94,25 +94,36 @@ TEST(ClientFaultsTest, DISABLED_StalledServerQueueStaysBoundedInBytes)
     EXPECT_LE(mostQueued, kQueueBound);
 }
 
+// The client holds at most the limit of the unfinished frame's kind, whatever follows; the frame is
+// dropped and the ones after it are handled.
 TEST(ClientFaultsTest, HundredMegabytesWithoutATerminatorCostBoundedMemory)
 {
     constexpr qint64 kFlood = 100LL << 20;
-    TClientRig rig;
-    ASSERT_TRUE(rig.ConnectClient());
-    QSignalSpy lines(rig.Client.get(), &TClientChat::OnMessage);
-    rig.Peer.Send(TClientRig::Frame(4, 2, "bob: before") + "\x04\x02");
-    const qint64 before = ResidentBytes();
-    qint64 peak = before;
-    ASSERT_TRUE(rig.Peer.Flood(kFlood, [&] { peak = std::max(peak, ResidentBytes()); }));
-    rig.Peer.Send(Us + TClientRig::Frame(4, 3, "bob: after"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 2; }, kTimeoutMs));
-    EXPECT_EQ(lines.at(0).at(1).toString(), "bob: before");
-    EXPECT_EQ(lines.at(1).at(1).toString(), "bob: after");
-    EXPECT_TRUE(rig.Events.filter("disconnect").isEmpty());
-    std::printf("resident memory grew by %lld KiB while 100 MiB without a terminator arrived\n",
-                static_cast<long long>((peak - before) / 1024));
-    if (!kUnderSanitizer) {
-        EXPECT_LT(peak - before, 32LL << 20);
+    const struct
+    {
+        const char* Name;
+        int Code;
+        qint64 Bound;
+    } cases[] = {{"line", 2, 8LL << 20}, {"user list", 9, 40LL << 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TClientRig rig;
+        ASSERT_TRUE(rig.ConnectClient());
+        QSignalSpy lines(rig.Client.get(), &TClientChat::OnMessage);
+        rig.Peer.Send(TClientRig::Frame(4, 2, "bob: before") + char(4) + char(c.Code));
+        const qint64 before = ResidentBytes();
+        qint64 peak = before;
+        ASSERT_TRUE(rig.Peer.Flood(kFlood, [&] { peak = std::max(peak, ResidentBytes()); }));
+        rig.Peer.Send(Us + TClientRig::Frame(4, 3, "bob: after"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 2; }, kTimeoutMs));
+        EXPECT_EQ(lines.at(0).at(1).toString(), "bob: before");
+        EXPECT_EQ(lines.at(1).at(1).toString(), "bob: after");
+        EXPECT_TRUE(rig.Events.filter("disconnect").isEmpty());
+        std::printf("resident memory grew by %lld KiB while 100 MiB of an unfinished %s arrived\n",
+                    static_cast<long long>((peak - before) / 1024), c.Name);
+        if (!kUnderSanitizer) {
+            EXPECT_LT(peak - before, c.Bound);
+        }
     }
 }
 

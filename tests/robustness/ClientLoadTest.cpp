@@ -45,7 +45,7 @@ int SendAtRate(int perSecond, const std::function<void(int)>& send)
 }
 
 // A roster of that many users, then ten state changes a second for the load time, into the user list.
-void RunRosterLoad(const int kUsers)
+void RunRosterLoad(int kUsers)
 {
     TClientRig rig;
     TLanguage language(rig.Dir.path());
@@ -96,13 +96,7 @@ void RunRosterLoad(const int kUsers)
     }
 }
 
-TEST(ClientLoadTest, ThirtyThousandUsersThenTenStateChangesASecond)
-{
-    RunRosterLoad(30000);
-}
-
-// Disabled until the client takes frames past its 1 MiB cap: a list this long (2.6 MB) is dropped.
-TEST(ClientLoadTest, DISABLED_HundredThousandUsersThenTenStateChangesASecond)
+TEST(ClientLoadTest, HundredThousandUsersThenTenStateChangesASecond)
 {
     RunRosterLoad(100000);
 }
