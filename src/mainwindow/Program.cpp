@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "FontSubstitutions.h"
+#include "TStopSignals.h"
 #include "TfrmMain.h"
 #include "TfrmSplash.h"
 
@@ -39,6 +40,8 @@ int RunProgram(int& argc, char** argv, const QString& programDir,
     TfrmMain main(programDir.isEmpty() ? QApplication::applicationDirPath() : programDir, splash.get());
     if (main.IsTerminated())
         return 1;
+    TStopSignals stop;
+    QObject::connect(&stop, &TStopSignals::StopRequested, &main, &TfrmMain::Terminate);
     main.ShowControls();
     splash.reset();
     // Without a tray the window could not be reached at all; the icon still docks if a tray appears.

@@ -5,6 +5,7 @@
 #include "Printers.h"
 #include "TCenterPanel.h"
 #include "TClientChat.h"
+#include "THotKeyX11.h"
 #include "TMessageEdit.h"
 #include "TMyRichEdit.h"
 #include "TRecordingSound.h"
@@ -23,9 +24,11 @@
 #include <QTextCursor>
 #include <QWindow>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 #include <memory>
@@ -149,6 +152,36 @@ TEST_F(TfrmMainX11Test, StartsHiddenWithTheTrayIconAndATrayClickShowsTheWindow)
                          QString::number(icon->winId()), QString::number(icon->width() / 2),
                          QString::number(icon->height() / 2), QStringLiteral("click"), QStringLiteral("1")}));
     EXPECT_TRUE(WaitUntil([this] { return Main->isVisible() && Main->windowHandle()->isExposed(); }));
+}
+
+// Ctrl+C from anywhere goes to the program, not to the focused application.
+TEST_F(TfrmMainX11Test, GlobalHotKeyShowsTheWindow)
+{
+    ASSERT_NE(Main->khChat(), nullptr);
+    ASSERT_TRUE(Main->khChat()->IsRegistered());
+    EXPECT_FALSE(Main->isVisible());
+    ASSERT_TRUE(XdoTool({QStringLiteral("key"), QStringLiteral("ctrl+c")}));
+    EXPECT_TRUE(WaitUntil([this] { return Main->isVisible(); }));
+}
+
+TEST_F(TfrmMainX11Test, HotKeyHeldByAnotherProgramIsGoneWithout)
+{
+    Main->Terminate();
+    // Another client holds Ctrl+C.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_c);
+    ASSERT_NE(codes, nullptr);
+    xcb_generic_error_t* error =
+        xcb_request_check(other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL, codes[0],
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    ASSERT_EQ(error, nullptr);
+    THotKeyX11 hotKey(16451);
+    EXPECT_FALSE(hotKey.IsRegistered());
+    xcb_disconnect(other);
 }
 
 TEST_F(TfrmMainX11Test, WindowShapeIsTheSkinsOutline)
