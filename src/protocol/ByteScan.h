@@ -1,7 +1,37 @@
 #pragma once
 
+#include <cstddef>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUILLO_WIDE_SCAN 1
+#else
+#define QUILLO_WIDE_SCAN 0
+#endif
+
+// The wide halves of FindEither; each needs at least one whole block (16 or 32 bytes).
+namespace ByteScan {
+#if QUILLO_WIDE_SCAN
+const char* FindEither16(const char* from, const char* end, char first, char second);
+const char* FindEither32(const char* from, const char* end, char first, char second);
+extern const bool Has32;
+#endif
+} // namespace ByteScan
+
 // The first byte of [from, end) equal to `first` or `second`, or `end`. Fields end at one of two
 // bytes (the separator or a US); scanning for both at once reads each byte once, where two memchr
-// calls would read it twice. This runs over every received frame, so it takes the widest vector
-// registers the processor has.
-const char* FindEither(const char* from, const char* end, char first, char second);
+// calls would read it twice. This runs over every received frame: short spans are done inline
+// byte by byte, longer ones with the widest vector registers the processor has. Short calls never
+// touch the wide registers.
+inline const char* FindEither(const char* from, const char* end, char first, char second)
+{
+#if QUILLO_WIDE_SCAN
+    const std::ptrdiff_t length = end - from;
+    if (length >= 32 && ByteScan::Has32)
+        return ByteScan::FindEither32(from, end, first, second);
+    if (length >= 16)
+        return ByteScan::FindEither16(from, end, first, second);
+#endif
+    while (from < end && *from != first && *from != second)
+        ++from;
+    return from;
+}

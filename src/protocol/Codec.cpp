@@ -84,32 +84,11 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern, std::str
     return result;
 }
 
-namespace {
-constexpr std::array<char, 7> kStatusLetters = {'o', 'g', 'a', 'n', 'd', 'p', 's'};
-
-// For each byte, the bit of the state whose letter it is; "o" needs none, being the default.
-constexpr auto kLetterBits = [] {
-    std::array<unsigned char, 256> bits{};
-    for (std::size_t status = 1; status < kStatusLetters.size(); ++status)
-        bits[static_cast<unsigned char>(kStatusLetters[status])] = static_cast<unsigned char>(1u << status);
-    return bits;
-}();
-} // namespace
-
 std::string StatusToLetter(TUserStatus status)
 {
     if (status >= kStatusLetters.size())
         return "o";
     return std::string(1, kStatusLetters[status]);
-}
-
-TUserStatus StatusFromLetters(std::string_view letters)
-{
-    unsigned seen = 0;
-    for (char c : letters)
-        seen |= kLetterBits[static_cast<unsigned char>(c)];
-    // The stronger state has the higher value: sleep over private over ... over grayed.
-    return seen == 0 ? usNormal : static_cast<TUserStatus>(31 - __builtin_clz(seen));
 }
 
 std::string StripControlBytes(std::string_view text)

@@ -33,8 +33,12 @@ std::vector<std::string_view> SplitFields(std::string_view text, char separator)
 // Replaces every occurrence of `pattern`; inserted text is never searched again.
 std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement);
 
+// The wire letter of each state, by value.
+inline constexpr std::string_view kStatusLetters = "ogandps";
+
 std::string StatusToLetter(TUserStatus status);
-TUserStatus StatusFromLetters(std::string_view letters);
+// The strongest state whose letter occurs: s, p, d, n, a, g in this order; otherwise usNormal.
+inline TUserStatus StatusFromLetters(std::string_view letters);
 
 // Removes bytes 0, 29, 30 and 31, which nothing escapes on the wire: left in, they would forge frames.
 std::string StripControlBytes(std::string_view text);
@@ -49,6 +53,8 @@ template <std::size_t N> std::array<std::string_view, N> FirstFields(std::string
     for (std::size_t i = 0; i < N; ++i) {
         const char* stop = FindEither(from, end, separator, US);
         fields[i] = std::string_view(from, static_cast<std::size_t>(stop - from));
+        if (i + 1 == N)
+            break;
         // After a US the next separator is still searched for, as GetField does.
         if (stop < end && *stop != separator)
             stop = FindEither(stop + 1, end, separator, separator);
@@ -57,4 +63,21 @@ template <std::size_t N> std::array<std::string_view, N> FirstFields(std::string
         from = stop + 1;
     }
     return fields;
+}
+
+// For each byte, the bit of the state whose letter it is; "o" needs none, being the default.
+inline constexpr auto kStatusLetterBits = [] {
+    std::array<unsigned char, 256> bits{};
+    for (std::size_t status = 1; status < kStatusLetters.size(); ++status)
+        bits[static_cast<unsigned char>(kStatusLetters[status])] = static_cast<unsigned char>(1u << status);
+    return bits;
+}();
+
+inline TUserStatus StatusFromLetters(std::string_view letters)
+{
+    unsigned seen = 0;
+    for (char c : letters)
+        seen |= kStatusLetterBits[static_cast<unsigned char>(c)];
+    // The stronger state has the higher value.
+    return seen == 0 ? usNormal : static_cast<TUserStatus>(31 - __builtin_clz(seen));
 }
