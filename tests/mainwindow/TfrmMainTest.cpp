@@ -3,12 +3,15 @@
 #include "ButtonColumns.h"
 #include "Printers.h"
 #include "TCenterPanel.h"
+#include "TLanguage.h"
 #include "TMessageEdit.h"
+#include "TOptionsOpener.h"
 #include "TRecordingSound.h"
 #include "TTrayIcon.h"
 #include "TUserListView.h"
 #include "TWallPanel.h"
 #include "TestProgramFolder.h"
+#include "TpnlOptions.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -66,6 +69,8 @@ TEST(TfrmMain, StartsHiddenAtTheStoredPlaceWithTheStartStates)
     EXPECT_TRUE(main.mask().contains(QPoint(294, 211)));
     EXPECT_FALSE(main.mask().contains(QPoint(1, 1)));
     EXPECT_TRUE(main.pmPlugins().actions().isEmpty());
+    EXPECT_FALSE(main.SkinButtons[0]->toolTip().isEmpty());
+    EXPECT_EQ(main.SkinButtons[8]->toolTip(), main.Language().GetText(QStringLiteral("but_delchannel")));
 }
 
 // The place keys have no default; a missing or non-numeric one still lets the program start.
@@ -166,4 +171,23 @@ TEST(TfrmMain, SaveAndRestoreButtonStates)
         button->SetEnabled(true);
     main.RestoreButtonStates();
     EXPECT_EQ(Column(main), std::string(ButtonColumns::kStart));
+}
+
+TEST(TfrmMain, OptionsButtonOpensThePanelOverTheChatAreaAndClosesIt)
+{
+    TStarted started;
+    started.Start();
+    TfrmMain& main = *started.Main;
+    TImgButton* options = main.SkinButtons[11];
+    main.OnOptionsClick(options);
+    TpnlOptions* panel = main.OptionsOpener().OptionsPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->parentWidget(), &main);
+    EXPECT_EQ(panel->geometry(), main.pnlCenter()->geometry());
+    EXPECT_TRUE(options->ButtonEnabled());
+    main.OnOptionsClick(options);
+    EXPECT_EQ(main.OptionsOpener().OptionsPanel(), nullptr);
+    EXPECT_TRUE(options->ButtonEnabled());
+    EXPECT_EQ(Column(main), std::string(ButtonColumns::kStart));
+    EXPECT_TRUE(started.Messages.isEmpty()) << started.Messages.join('\n').toStdString();
 }
