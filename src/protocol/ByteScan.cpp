@@ -2,6 +2,7 @@
 
 #if QUILLO_WIDE_SCAN
 #include <immintrin.h>
+#include <string_view>
 
 namespace {
 unsigned Match16(const char* at, __m128i a, __m128i b)
@@ -18,14 +19,22 @@ __attribute__((target("avx2"))) unsigned Match32(const char* at, __m256i a, __m2
         _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, a), _mm256_cmpeq_epi8(chunk, b))));
 }
 
-bool HasAvx2()
+__attribute__((target("avx512bw"))) unsigned long long Match64(const char* at, __m512i a, __m512i b)
+{
+    const __m512i chunk = _mm512_loadu_si512(at);
+    return _mm512_cmpeq_epi8_mask(chunk, a) | _mm512_cmpeq_epi8_mask(chunk, b);
+}
+
+bool Supports(const char* feature)
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return feature == std::string_view("avx2") ? __builtin_cpu_supports("avx2")
+                                               : __builtin_cpu_supports("avx512bw");
 }
 } // namespace
 
-const bool ByteScan::Has32 = HasAvx2();
+const bool ByteScan::Has32 = Supports("avx2");
+const bool ByteScan::Has64 = Supports("avx512bw");
 
 // The last block overlaps bytes already seen; their matches are shifted out.
 const char* ByteScan::FindEither16(const char* from, const char* end, char first, char second)
@@ -55,5 +64,20 @@ __attribute__((target("avx2"))) const char* ByteScan::FindEither32(const char* f
         return end;
     const unsigned mask = Match32(end - 32, a, b) >> (32 - (end - from));
     return mask ? from + __builtin_ctz(mask) : end;
+}
+
+__attribute__((target("avx512bw"))) const char* ByteScan::FindEither64(const char* from, const char* end,
+                                                                       char first, char second)
+{
+    const __m512i a = _mm512_set1_epi8(first);
+    const __m512i b = _mm512_set1_epi8(second);
+    for (; end - from >= 64; from += 64) {
+        if (const unsigned long long mask = Match64(from, a, b))
+            return from + __builtin_ctzll(mask);
+    }
+    if (from == end)
+        return end;
+    const unsigned long long mask = Match64(end - 64, a, b) >> (64 - (end - from));
+    return mask ? from + __builtin_ctzll(mask) : end;
 }
 #endif

@@ -8,12 +8,14 @@
 #define QUILLO_WIDE_SCAN 0
 #endif
 
-// The wide halves of FindEither; each needs at least one whole block (16 or 32 bytes).
+// The wide halves of FindEither; each needs at least one whole block (16, 32 or 64 bytes).
 namespace ByteScan {
 #if QUILLO_WIDE_SCAN
 const char* FindEither16(const char* from, const char* end, char first, char second);
 const char* FindEither32(const char* from, const char* end, char first, char second);
+const char* FindEither64(const char* from, const char* end, char first, char second);
 extern const bool Has32;
+extern const bool Has64;
 #endif
 } // namespace ByteScan
 
@@ -26,6 +28,8 @@ inline const char* FindEither(const char* from, const char* end, char first, cha
 {
 #if QUILLO_WIDE_SCAN
     const std::ptrdiff_t length = end - from;
+    if (length >= 64 && ByteScan::Has64)
+        return ByteScan::FindEither64(from, end, first, second);
     if (length >= 32 && ByteScan::Has32)
         return ByteScan::FindEither32(from, end, first, second);
     if (length >= 16)

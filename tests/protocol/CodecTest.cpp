@@ -99,7 +99,7 @@ TEST(CodecTest, OnePassSplittersMatchGetField)
 // The block scanners against a plain search, for every length and every position of the match.
 TEST(CodecTest, FindEitherAtEveryOffset)
 {
-    for (std::size_t length = 0; length <= 80; ++length) {
+    for (std::size_t length = 0; length <= 140; ++length) {
         for (std::size_t at = 0; at <= length; ++at) {
             std::string text(length, 'x');
             if (at < length)
