@@ -63,9 +63,9 @@ void TEventLoop::ScheduleFlush(std::shared_ptr<TSession> session)
         return;
     FFlushPosted = true;
     // Everything handled before the flush runs goes out in one gathered write per client. Under
-    // load a round of writes waits twice as long as the last one took, so that at most a third of
-    // the time goes to writing and each write carries more: a write costs far more than its bytes.
-    const auto earliest = FLastFlushEnd + 2 * FLastFlushCost;
+    // load a round of writes waits as long as the last one took, so that at most half the time goes
+    // to writing and each write carries more: a write costs far more than its bytes.
+    const auto earliest = FLastFlushEnd + FLastFlushCost;
     if (std::chrono::steady_clock::now() >= earliest)
         return asio::post(FIo, [this] { FlushAll(); });
     FFlushTimer.expires_at(earliest);

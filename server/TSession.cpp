@@ -9,8 +9,13 @@
 
 namespace {
 // Frames per gathered write, and reads per turn before other clients get theirs.
-constexpr std::size_t BatchFrames = 64; // one sendmsg takes at most 64 pieces anyway
+constexpr std::size_t BatchFrames = 1024;
 constexpr int ReadsPerTurn = 4;
+// Frames below this are copied together into one piece; larger ones are written from the shared
+// buffer itself.
+constexpr std::size_t CopyBelow = 2048;
+// A session keeps no more scratch than this between writes, so idle clients stay small.
+constexpr std::size_t KeptScratch = 64 * 1024;
 } // namespace
 
 TSession::TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket)
@@ -101,19 +106,47 @@ void TSession::Flush()
         }
         return;
     }
-    FBuffers.clear();
-    for (const TSharedFrame& frame : batch)
-        FBuffers.emplace_back(frame->data(), frame->size());
+    GatherBatch(batch);
     FWriting = true;
     asio::async_write(
         FSocket, FBuffers,
         [self = shared_from_this()](const asio::error_code& error, std::size_t) { self->OnWritten(error); });
 }
 
+void TSession::GatherBatch(const std::vector<TSharedFrame>& batch)
+{
+    // One piece per run of small frames: the kernel pays per piece and sendmsg takes at most 64,
+    // while copying a short line costs next to nothing. The copies never move once reserved.
+    std::size_t small = 0;
+    for (const TSharedFrame& frame : batch)
+        small += frame->size() < CopyBelow ? frame->size() : 0;
+    FCopy.clear();
+    FCopy.reserve(small);
+    FBuffers.clear();
+    bool inCopy = false;
+    for (const TSharedFrame& frame : batch) {
+        if (frame->size() >= CopyBelow) {
+            FBuffers.emplace_back(frame->data(), frame->size());
+            inCopy = false;
+            continue;
+        }
+        const std::size_t at = FCopy.size();
+        FCopy.append(*frame);
+        if (inCopy)
+            FBuffers.back() =
+                asio::const_buffer(FBuffers.back().data(), FBuffers.back().size() + frame->size());
+        else
+            FBuffers.emplace_back(FCopy.data() + at, frame->size());
+        inCopy = true;
+    }
+}
+
 void TSession::OnWritten(const asio::error_code& error)
 {
     FWriting = false;
     FQueue.BatchDone();
+    if (FCopy.capacity() > KeptScratch)
+        std::string().swap(FCopy);
     if (FState == EState::Closed)
         return;
     if (error)

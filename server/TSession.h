@@ -74,6 +74,7 @@ private:
     void OnWritten(const asio::error_code& error);
     void FinishClose();
     void RequestFlush();
+    void GatherBatch(const std::vector<TSharedFrame>& batch);
 
     TChatServer& FServer;
     TEventLoop& FLoop;
@@ -83,6 +84,7 @@ private:
     TFrameBuffer FFrames;
     TOutboundQueue FQueue;
     std::vector<asio::const_buffer> FBuffers;
+    std::string FCopy; // small frames of the batch, back to back
     TSessionUser FUser;
     std::uint64_t FRosterVersion = 0;
     EState FState = EState::Open;
