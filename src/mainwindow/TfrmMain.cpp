@@ -34,6 +34,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 constexpr int kHotKeyValue = 16451; // Ctrl+C in the shortcut form
 constexpr int kDefaultUserListWidth = 150;
@@ -69,6 +71,11 @@ TfrmMain::~TfrmMain()
     Terminate();
     FOptionsOpener.reset();
     FClientChat.reset();
+    // The views hold references to the settings, the language table and the gallery, which go
+    // before the window's children would.
+    delete std::exchange(FUserList, nullptr);
+    delete std::exchange(FChatView, nullptr);
+    FNotifier.reset();
 }
 
 void TfrmMain::FormCreate(TfrmSplash* splash)
