@@ -18,8 +18,10 @@
 #include "TestProgramFolder.h"
 #include "TfrmMain.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -253,4 +255,27 @@ TEST_F(TfrmMainChatTest, NotificationsOfEveryLineAndOfEntering)
     Main->Options().SetValue(QStringLiteral("Events|Message"), QString());
     Peer.Send(Frame(4, 4, "Bob: LOUD"));
     EXPECT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Bob: LOUD"); }));
+}
+
+// Shortcuts act as their buttons would; Ctrl+1 to Ctrl+0 send the macro texts that are set.
+TEST_F(TfrmMainChatTest, ShortcutsSendLinesAndMacros)
+{
+    Main->Options().SetValue(QStringLiteral("Messages|Macro1"), QStringLiteral("brb"));
+    Main->ShowMainForm();
+    QApplication::setActiveWindow(Main.get());
+    ASSERT_TRUE(WaitUntil([this] { return Main->eMessage()->hasFocus(); }));
+    Type(QStringLiteral("loud"));
+    QTest::keyClick(Main->eMessage(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(Peer.WaitFor(Bytes(BuildLine(mkShout, "", "Tester", "loud"))));
+    QTest::keyClick(Main->eMessage(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(Peer.WaitFor(Bytes(BuildLine(mkBasic, "Arial|16777215|10|", "Tester", "brb"))));
+    QTest::keyClick(Main->eMessage(), Qt::Key_2, Qt::ControlModifier);
+    Main->lbUsers()->SelectIndex(0);
+    QTest::keyClick(Main->eMessage(), Qt::Key_A, Qt::ControlModifier);
+    // A whisper as a fence: whatever the two keys above sent would arrive before it.
+    Type(QStringLiteral("end"));
+    Main->OnWhisperClick(nullptr);
+    ASSERT_TRUE(Peer.WaitFor(Bytes(BuildLine(mkWhisper, "", "Tester", "end"))));
+    EXPECT_FALSE(Peer.Received().contains(Bytes(BuildRequest("1")))) << "Ctrl+A in the line made a request";
+    EXPECT_EQ(Peer.Received().count(QByteArray("\x04\x01")), 1) << "an unset macro sent a line";
 }
