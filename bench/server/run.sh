@@ -89,6 +89,8 @@ stop_server() {
     server_pid=
 }
 
+# The figures depend on what else the machine runs; the load average goes with them.
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 results="$work/results"
 : >"$results"
 load() { # label dialect [load options...]
@@ -127,7 +129,7 @@ load quillo-idle quillo --idle --clients "$idle" --hold 5 --join-seconds 60 --co
 stop_server
 
 echo
-echo "Summary"
+echo "Summary (load average at end: $(cut -d' ' -f1-3 /proc/loadavg))"
 q=$(field quillo-200 deliveries_per_s); n=$(field ngircd-200 deliveries_per_s)
 awk -v q="$q" -v n="$n" -v w="$window" 'BEGIN { r = (n > 0) ? q / n : 0; v = (r >= 2) ? "PASS" : "FAIL";
     printf "N=200 window=%d: quillo %.0f, ngircd %.0f deliveries/s, ratio %.2f (target >= 2) %s\n", w, q, n, r, v }'

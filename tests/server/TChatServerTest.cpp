@@ -232,8 +232,12 @@ TEST(TChatServerLimitsTest, AClientThatNeverReadsIsDroppedWhileOthersKeepReceivi
         while (auto frame = bob.ReadFrame()) {
             if (*frame == ServerLine("Carl: stopped reading"))
                 carlGone = true;
-            else if ((*frame)[1] == 2 && ++bobLines == i + 1)
-                break;
+            else if ((*frame)[1] == 2) {
+                // Long lines go out from the shared buffer, short ones copied: both arrive whole.
+                ASSERT_EQ(*frame, Frame(4, 2, "Ann: " + text));
+                if (++bobLines == i + 1)
+                    break;
+            }
         }
         ASSERT_EQ(bobLines, i + 1);
     }
