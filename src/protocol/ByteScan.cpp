@@ -2,7 +2,6 @@
 
 #if QUILLO_WIDE_SCAN
 #include <immintrin.h>
-#include <string_view>
 
 namespace {
 unsigned Match16(const char* at, __m128i a, __m128i b)
@@ -25,18 +24,38 @@ __attribute__((target("avx512bw"))) unsigned long long Match64(const char* at, _
     return _mm512_cmpeq_epi8_mask(chunk, a) | _mm512_cmpeq_epi8_mask(chunk, b);
 }
 
-bool Supports(const char* feature)
+// A byte is 29 to 31 when it is at most 2 after subtracting 29.
+unsigned SeparatorMask16(const char* at)
+{
+    const __m128i shifted =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8(29));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(2)), shifted)));
+}
+
+__attribute__((target("avx512bw"))) unsigned long long SeparatorMaskAvx512(const char* at)
+{
+    const __m512i shifted = _mm512_sub_epi8(_mm512_loadu_si512(at), _mm512_set1_epi8(29));
+    return _mm512_cmple_epu8_mask(shifted, _mm512_set1_epi8(2));
+}
+
+bool HasAvx2()
 {
     __builtin_cpu_init();
-    return feature == std::string_view("avx2") ? __builtin_cpu_supports("avx2")
-                                               : __builtin_cpu_supports("avx512bw");
+    return __builtin_cpu_supports("avx2");
+}
+
+bool HasAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw");
 }
 } // namespace
 
-const bool ByteScan::Has32 = Supports("avx2");
-const bool ByteScan::Has64 = Supports("avx512bw");
+const bool ByteScan::Has32 = HasAvx2();
+const bool ByteScan::Has64 = HasAvx512();
 
-// The last block overlaps bytes already seen; their matches are shifted out.
+// In each width the last block overlaps bytes already seen; their matches are shifted out.
 const char* ByteScan::FindEither16(const char* from, const char* end, char first, char second)
 {
     const __m128i a = _mm_set1_epi8(first);
@@ -79,5 +98,18 @@ __attribute__((target("avx512bw"))) const char* ByteScan::FindEither64(const cha
         return end;
     const unsigned long long mask = Match64(end - 64, a, b) >> (64 - (end - from));
     return mask ? from + __builtin_ctzll(mask) : end;
+}
+
+unsigned long long ByteScan::SeparatorMask64(const char* at)
+{
+    return Has64 ? SeparatorMaskAvx512(at) : SeparatorMask64Narrow(at);
+}
+
+unsigned long long ByteScan::SeparatorMask64Narrow(const char* at)
+{
+    unsigned long long mask = 0;
+    for (int block = 0; block < 4; ++block)
+        mask |= static_cast<unsigned long long>(SeparatorMask16(at + 16 * block)) << (16 * block);
+    return mask;
 }
 #endif

@@ -14,6 +14,10 @@ namespace ByteScan {
 const char* FindEither16(const char* from, const char* end, char first, char second);
 const char* FindEither32(const char* from, const char* end, char first, char second);
 const char* FindEither64(const char* from, const char* end, char first, char second);
+// Bit i set where byte i of the 64 at `at` is GS, RS or US (29 to 31); the narrow form is the one
+// used without AVX-512.
+unsigned long long SeparatorMask64(const char* at);
+unsigned long long SeparatorMask64Narrow(const char* at);
 extern const bool Has32;
 extern const bool Has64;
 #endif

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "ByteScan.h"
+
 #include <cstddef>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// Walks the bytes 29, 30 and 31 (GS, RS, US) of a text in order, sixteen bytes at a time. A user
-// list holds four of them per user: too many to search for one at a time.
+// Walks the bytes 29, 30 and 31 (GS, RS, US) of a text in order, sixty-four bytes at a time. A
+// user list holds four of them per user: too many to search for one at a time.
 class TSeparatorScanner
 {
 public:
@@ -26,35 +24,31 @@ public:
                 return FBase + FSize;
             Load();
         }
-        const char* at = FBase + FBlock + __builtin_ctz(FMask);
+        const char* at = FBase + FBlock + __builtin_ctzll(FMask);
         FMask &= FMask - 1;
         return at;
     }
 
 private:
-    static constexpr std::size_t Block = 16;
+    static constexpr std::size_t Block = 64;
 
     void Load()
     {
         const char* at = FBase + FBlock;
         const std::size_t left = FSize - FBlock;
-#if defined(__SSE2__)
+#if QUILLO_WIDE_SCAN
         if (left >= Block) {
-            // A byte is 29 to 31 when it is at most 2 after subtracting 29.
-            const __m128i shifted =
-                _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8(29));
-            const __m128i inRange = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(2)), shifted);
-            FMask = static_cast<unsigned>(_mm_movemask_epi8(inRange));
+            FMask = ByteScan::SeparatorMask64(at);
             return;
         }
 #endif
         FMask = 0;
         for (std::size_t i = 0; i < left && i < Block; ++i)
-            FMask |= static_cast<unsigned>(static_cast<unsigned char>(at[i] - 29) <= 2) << i;
+            FMask |= static_cast<unsigned long long>(static_cast<unsigned char>(at[i] - 29) <= 2) << i;
     }
 
     const char* FBase;
     std::size_t FSize;
     std::size_t FBlock = 0;
-    unsigned FMask = 0;
+    unsigned long long FMask = 0;
 };

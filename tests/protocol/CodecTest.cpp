@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,24 @@ TEST(CodecTest, FindEitherAtEveryOffset)
         }
     }
 }
+
+#if QUILLO_WIDE_SCAN
+TEST(CodecTest, SeparatorMasksMarkBytes29To31)
+{
+    std::mt19937 random(31);
+    for (int sample = 0; sample < 200; ++sample) {
+        std::string block(64, 'a');
+        for (char& c : block)
+            c = static_cast<char>(random() % 2 ? 26 + random() % 8 : random() % 256);
+        unsigned long long expected = 0;
+        for (std::size_t i = 0; i < block.size(); ++i)
+            expected |= static_cast<unsigned long long>(block[i] == GS || block[i] == RS || block[i] == US)
+                        << i;
+        ASSERT_EQ(ByteScan::SeparatorMask64(block.data()), expected);
+        ASSERT_EQ(ByteScan::SeparatorMask64Narrow(block.data()), expected);
+    }
+}
+#endif
 
 TEST(CodecTest, ReplaceAllCases)
 {
