@@ -15,20 +15,29 @@ namespace {
 constexpr int kRuns = 15;
 constexpr double kBound = 2.0;
 
-double Run(const QString& program, const QStringList& arguments)
+struct TTiming
+{
+    double Wall = -1;   // spawn to the ready line
+    double Inside = -1; // main() to ready, as the program measured it
+};
+
+TTiming Run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
     if (!process.waitForStarted(10000))
-        return -1;
+        return {};
     QByteArray output;
     while (!output.contains("ready") && process.waitForReadyRead(10000))
         output += process.readAllStandardOutput();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     process.waitForFinished(10000);
-    return output.contains("ready") ? ms : -1;
+    const qsizetype at = output.indexOf("ready ");
+    if (at < 0)
+        return {};
+    return {ms, output.mid(at + 6).split(' ').first().trimmed().toDouble()};
 }
 
 double Median(std::vector<double> values)
@@ -59,24 +68,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot copy the program folder\n");
         return 2;
     }
-    std::vector<double> baseline;
-    std::vector<double> quillo;
+    std::vector<double> baseline, baselineInside, quillo, quilloInside;
     for (int i = 0; i < kRuns; ++i) {
-        baseline.push_back(Run(here + QStringLiteral("/StartupBaseline"), {}));
-        quillo.push_back(Run(here + QStringLiteral("/StartupQuillo"), {scratch.path()}));
-    }
-    if (std::count(baseline.begin(), baseline.end(), -1.0) ||
-        std::count(quillo.begin(), quillo.end(), -1.0)) {
-        std::fprintf(stderr, "a run did not report ready\n");
-        return 2;
+        const TTiming base = Run(here + QStringLiteral("/StartupBaseline"), {});
+        const TTiming ours = Run(here + QStringLiteral("/StartupQuillo"), {scratch.path()});
+        if (base.Wall < 0 || ours.Wall < 0) {
+            std::fprintf(stderr, "a run did not report ready\n");
+            return 2;
+        }
+        baseline.push_back(base.Wall);
+        baselineInside.push_back(base.Inside);
+        quillo.push_back(ours.Wall);
+        quilloInside.push_back(ours.Inside);
     }
     const double base = Median(baseline);
     const double ours = Median(quillo);
     std::printf("platform %s, %d runs each\n",
                 qgetenv("QT_QPA_PLATFORM").isEmpty() ? "default" : qgetenv("QT_QPA_PLATFORM").constData(),
                 kRuns);
-    std::printf("minimal Qt Widgets window: %.1f ms\n", base);
-    std::printf("Quillo 2000 to tray icon:  %.1f ms\n", ours);
+    std::printf("minimal Qt Widgets window: %.1f ms (%.1f ms of it inside main)\n", base,
+                Median(baselineInside));
+    std::printf("Quillo 2000 to tray icon:  %.1f ms (%.1f ms of it inside main)\n", ours,
+                Median(quilloInside));
     std::printf("ratio %.2fx (bound %.1fx): %s\n", ours / base, kBound,
                 ours <= kBound * base ? "within" : "OVER");
     return ours <= kBound * base ? 0 : 1;
