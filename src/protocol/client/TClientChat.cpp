@@ -91,7 +91,8 @@ void TClientChat::Connect()
     FLoginTimer->start(LoginTimeout);
     const QHostAddress host = ParseDottedIPv4(address);
     if (host.isNull()) {
-        // Reported like any failed connect, after Connect has returned.
+        // Reported like any failed connect, after Connect has returned, as "address not available":
+        // what connecting to an address that does not parse gives on Windows.
         QMetaObject::invokeMethod(
             this, [this] { FailAttempt(WsaAddressNotAvailable); }, Qt::QueuedConnection);
         return;
