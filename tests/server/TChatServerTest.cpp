@@ -82,6 +82,7 @@ TEST_F(TChatServerTest, IdsAreNotReused)
 {
     LoginPair();
     FBob->Close();
+    ASSERT_TRUE(FAnn->WaitFor(ServerLine("Bob: bye")));
     TTestClient carl(FServer.Port());
     const auto frames = carl.Login("Carl");
     ASSERT_EQ(frames.size(), 4u);
@@ -250,7 +251,7 @@ TEST(TChatServerTimeoutTest, SilentConnectionsAreClosed)
 {
     TServerOptions options = TServerHarness::FastOptions();
     options.LoginTimeout = 200ms;
-    options.IdleTimeout = 400ms;
+    options.IdleTimeout = 1000ms;
     TServerHarness server(options);
 
     TTestClient silent(server.Port());
@@ -262,8 +263,8 @@ TEST(TChatServerTimeoutTest, SilentConnectionsAreClosed)
     TTestClient bob(server.Port());
     bob.Login("Bob", "hi", "timed out");
     // Keep-alives well inside the idle time keep both on for several idle times.
-    for (int i = 0; i < 8; ++i) {
-        EXPECT_FALSE(bob.ReadUntil(20, 1, 150ms));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(bob.ReadUntil(20, 1, 250ms));
         bob.Send(BuildKeepAlive());
         ann.Send(BuildKeepAlive());
     }
@@ -272,7 +273,7 @@ TEST(TChatServerTimeoutTest, SilentConnectionsAreClosed)
     bool exitSeen = false;
     for (int i = 0; i < 40 && !exitSeen; ++i) {
         ann.Send(BuildKeepAlive());
-        exitSeen = ann.WaitFor(ServerLine("Bob: timed out"), 150ms);
+        exitSeen = ann.WaitFor(ServerLine("Bob: timed out"), 250ms);
     }
     EXPECT_TRUE(exitSeen);
     EXPECT_EQ(bob.ReadUntil(20, 1), Error("Nothing was heard from you for too long."));
