@@ -2,7 +2,9 @@
 // alone and beside thousands of connections that never log in (half silent, half trickling a login
 // byte by byte) and one logged-in client that never reads; the server's memory meanwhile; and how long
 // it takes to drop the abusers once their login time-out has passed.
-//   robustness-server-abuse [--abusers N] [--samples N] [--login-timeout SECONDS]
+// Then as many connections each hold an unfinished frame just under the size limit: the memory that
+// costs the server is the bound per connection.
+//   robustness-server-abuse [--abusers N] [--heavy N] [--samples N] [--login-timeout SECONDS]
 #include "Codec.h"
 #include "Frames.h"
 
@@ -27,6 +29,8 @@
 
 namespace {
 using TClock = std::chrono::steady_clock;
+const std::string kDeafLeft = "deaf left the chat.";
+bool gDeafLeft = false;
 
 struct TServer
 {
@@ -104,7 +108,9 @@ bool ReadUntil(int fd, std::string& pending, const std::string& marker)
     char buffer[65536];
     for (;;) {
         if (pending.find(marker) != std::string::npos) {
-            pending.erase(0, pending.find(marker) + marker.size());
+            const std::size_t end = pending.find(marker) + marker.size();
+            gDeafLeft = gDeafLeft || pending.substr(0, end).find(kDeafLeft) != std::string::npos;
+            pending.erase(0, end);
             return true;
         }
         const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
@@ -150,18 +156,35 @@ int Option(int argc, char** argv, const char* name, int fallback)
 }
 } // namespace
 
+int Run(int argc, char** argv, TServer& server);
+
 int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    TServer server;
+    try {
+        return Run(argc, argv, server);
+    } catch (const std::exception& error) {
+        std::printf("FAIL: %s\n", error.what());
+        if (server.Pid > 0)
+            kill(server.Pid, SIGTERM);
+        return 1;
+    }
+}
+
+int Run(int argc, char** argv, TServer& server)
 {
     const int abusers = Option(argc, argv, "--abusers", 5000);
     const int samples = Option(argc, argv, "--samples", 2000);
     const int loginTimeout = Option(argc, argv, "--login-timeout", 10);
+    const int heavy = Option(argc, argv, "--heavy", 1000);
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
     signal(SIGPIPE, SIG_IGN);
 
-    const TServer server = StartServer(loginTimeout);
+    server = StartServer(loginTimeout);
     std::string pending;
     const int ann = Connect(server.Port);
     const int bob = Connect(server.Port);
@@ -179,6 +202,13 @@ int main(int argc, char** argv)
     // A logged-in client with a tiny receive buffer that never reads.
     const int deaf = Connect(server.Port, 4096);
     SendAll(deaf, BuildLogin("deaf", "cat.gif", "", ""));
+    // Far more than its queue and the kernel's buffers hold: the server must give up on it.
+    for (int i = 0; i < 100; ++i) {
+        SendAll(ann,
+                BuildLine(mkWhisper, "", "ann", "bulk " + std::to_string(i) + std::string(60 * 1024, 'b')));
+        ReadUntil(bob, pending, "ann: bulk " + std::to_string(i));
+        ReadUntil(ann, annPending, "ann: bulk " + std::to_string(i));
+    }
     std::vector<int> silent, slow;
     const auto opened = TClock::now();
     for (int i = 0; i < abusers; ++i)
@@ -219,14 +249,30 @@ int main(int argc, char** argv)
     std::printf("beside %d abusers and a deaf reader: p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", abusers,
                 crowded.P50, crowded.P99, crowded.Max);
     std::printf("ratio: p50 %.2fx  p99 %.2fx\n", crowded.P50 / alone.P50, crowded.P99 / alone.P99);
+    std::printf("the logged-in client that never reads was %s\n", gDeafLeft ? "dropped" : "NOT dropped");
     std::printf("server memory: %.1f MiB with two clients, %.1f MiB with the abusers, peak %.1f MiB\n",
                 idle.first, loaded.first, loaded.second);
     std::printf("abusers closed by the server: %zu of %zu, the last %.1f s after they connected (login "
                 "time-out %d s)\n",
                 closed, waits.size(), dropSeconds, loginTimeout);
+    // Connections that each hold an unfinished frame of 64 KiB less one byte, the most the server keeps.
+    const auto beforeHeavy = Memory(server.Pid);
+    const std::string unfinished = std::string{3, 1} + std::string(64 * 1024 - 3, 'h');
+    std::vector<int> holders;
+    for (int i = 0; i < heavy; ++i) {
+        holders.push_back(Connect(server.Port));
+        SendAll(holders.back(), unfinished);
+    }
+    // A round trip after the last, so the server has read them all.
+    const TLatency afterHeavy = Measure(ann, bob, pending, 10, none, slowByte, login);
+    const auto withHeavy = Memory(server.Pid);
+    std::printf("%d connections holding an unfinished 64 KiB frame: server memory %.1f MiB (from %.1f), "
+                "%.1f KiB each; round trip then %.3f ms\n",
+                heavy, withHeavy.first, beforeHeavy.first,
+                (withHeavy.first - beforeHeavy.first) * 1024 / std::max(heavy, 1), afterHeavy.P50);
     kill(server.Pid, SIGTERM);
     waitpid(server.Pid, nullptr, 0);
-    const bool good = crowded.P50 <= 2 * alone.P50 && closed == waits.size();
+    const bool good = crowded.P50 <= 2 * alone.P50 && closed == waits.size() && gDeafLeft;
     std::printf("%s\n", good ? "PASS" : "FAIL");
     return good ? 0 : 1;
 }
