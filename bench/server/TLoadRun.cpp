@@ -100,6 +100,23 @@ void TLoadRun::ReportIdle(double joinSeconds)
 void TLoadRun::MeasureLines(double joinSeconds)
 {
     const auto serverBefore = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
+    TLineFigures figures;
+    figures.JoinSeconds = joinSeconds;
+    SendFor(figures);
+    const auto drainStart = TClock::now();
+    while (FInFlight > 0 && SecondsSince(drainStart) < FOptions.DrainSeconds)
+        std::this_thread::sleep_for(PollStep);
+    figures.DrainSeconds = SecondsSince(drainStart);
+    const auto serverAfter = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
+    figures.ServerCpuSeconds = serverAfter.CpuSeconds - serverBefore.CpuSeconds;
+    figures.ServerPeakRssMb = serverAfter.PeakRssMb;
+    for (auto& shard : FShards)
+        shard->Stop();
+    ReportLines(figures);
+}
+
+void TLoadRun::SendFor(TLineFigures& figures)
+{
     const int threads = static_cast<int>(FShards.size());
     FSending = true;
     const auto start = TClock::now();
@@ -110,19 +127,13 @@ void TLoadRun::MeasureLines(double joinSeconds)
     while (SecondsSince(start) < FOptions.Seconds)
         std::this_thread::sleep_for(PollStep);
     FSending = false;
-    const double sendSeconds = SecondsSince(start);
-    std::uint64_t deliveredInTime = 0;
+    figures.SendSeconds = SecondsSince(start);
     for (auto& shard : FShards)
-        deliveredInTime += shard->Delivered();
+        figures.DeliveredInTime += shard->Delivered();
+}
 
-    const auto drainStart = TClock::now();
-    while (FInFlight > 0 && SecondsSince(drainStart) < FOptions.DrainSeconds)
-        std::this_thread::sleep_for(PollStep);
-    const double drainSeconds = SecondsSince(drainStart);
-    const auto serverAfter = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
-    for (auto& shard : FShards)
-        shard->Stop();
-
+void TLoadRun::ReportLines(const TLineFigures& figures)
+{
     TLatencyHistogram latency;
     std::uint64_t delivered = 0;
     for (auto& shard : FShards) {
@@ -135,17 +146,18 @@ void TLoadRun::MeasureLines(double joinSeconds)
         lostLines += FRemaining[i].load() > 0;
     const std::uint64_t expected = sent * static_cast<std::uint64_t>(FOptions.Clients - 1);
     const std::uint64_t lostDeliveries = expected > delivered ? expected - delivered : 0;
+    using TCount = unsigned long long;
     std::printf("RESULT label=%s dialect=%s clients=%d window=%d rate=%.0f join_s=%.2f send_s=%.2f "
                 "lines_sent=%llu deliveries=%llu deliveries_per_s=%.0f offered_lines_per_s=%.0f "
                 "p50_ms=%.3f p99_ms=%.3f max_ms=%.3f lost_lines=%llu lost_deliveries=%llu drain_s=%.2f "
                 "closed=%d server_cpu_s=%.2f server_peak_rss_mb=%.1f\n",
                 FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, FOptions.Window, FOptions.Rate,
-                joinSeconds, sendSeconds, static_cast<unsigned long long>(sent),
-                static_cast<unsigned long long>(delivered),
-                static_cast<double>(deliveredInTime) / sendSeconds, static_cast<double>(sent) / sendSeconds,
-                latency.PercentileUs(0.50) / 1000, latency.PercentileUs(0.99) / 1000, latency.MaxUs() / 1000,
-                static_cast<unsigned long long>(lostLines), static_cast<unsigned long long>(lostDeliveries),
-                drainSeconds, Closed.load(), serverAfter.CpuSeconds - serverBefore.CpuSeconds,
-                serverAfter.PeakRssMb);
+                figures.JoinSeconds, figures.SendSeconds, static_cast<TCount>(sent),
+                static_cast<TCount>(delivered),
+                static_cast<double>(figures.DeliveredInTime) / figures.SendSeconds,
+                static_cast<double>(sent) / figures.SendSeconds, latency.PercentileUs(0.50) / 1000,
+                latency.PercentileUs(0.99) / 1000, latency.MaxUs() / 1000, static_cast<TCount>(lostLines),
+                static_cast<TCount>(lostDeliveries), figures.DrainSeconds, Closed.load(),
+                figures.ServerCpuSeconds, figures.ServerPeakRssMb);
     std::fflush(stdout);
 }

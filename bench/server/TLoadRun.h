@@ -6,10 +6,21 @@
 #include <asio/ip/tcp.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class TLoadShard;
+
+struct TLineFigures
+{
+    double JoinSeconds = 0;
+    double SendSeconds = 0;
+    double DrainSeconds = 0;
+    std::uint64_t DeliveredInTime = 0; // while sending: the throughput figure
+    double ServerCpuSeconds = 0;
+    double ServerPeakRssMb = 0;
+};
 
 // The state every shard shares: which lines are still owed to whom, and how many are in flight.
 class TLoadRun
@@ -40,6 +51,8 @@ private:
     bool JoinAll(double& seconds);
     void ReportIdle(double joinSeconds);
     void MeasureLines(double joinSeconds);
+    void SendFor(TLineFigures& figures);
+    void ReportLines(const TLineFigures& figures);
 
     TLoadOptions FOptions;
     std::unique_ptr<TDialect> FDialect;
