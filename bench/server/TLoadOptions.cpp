@@ -1,5 +1,7 @@
 #include "TLoadOptions.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -16,58 +18,71 @@ double Number(std::string_view option, std::string_view value)
 }
 } // namespace
 
-TLoadOptions ParseLoadOptions(const std::vector<std::string_view>& args)
+namespace {
+struct TOptionSetter
 {
-    TLoadOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--idle") {
-            o.Idle = true;
-            continue;
-        }
-        if (i + 1 == args.size())
-            throw std::invalid_argument(std::string(arg) + " needs a value");
-        const std::string_view value = args[++i];
-        if (arg == "--dialect")
-            o.Dialect = value;
-        else if (arg == "--host")
-            o.Host = value;
-        else if (arg == "--label")
-            o.Label = value;
-        else if (arg == "--port")
-            o.Port = static_cast<std::uint16_t>(Number(arg, value));
-        else if (arg == "--clients")
-            o.Clients = static_cast<int>(Number(arg, value));
-        else if (arg == "--threads")
-            o.Threads = static_cast<int>(Number(arg, value));
-        else if (arg == "--window")
-            o.Window = static_cast<int>(Number(arg, value));
-        else if (arg == "--rate")
-            o.Rate = Number(arg, value);
-        else if (arg == "--seconds")
-            o.Seconds = Number(arg, value);
-        else if (arg == "--drain")
-            o.DrainSeconds = Number(arg, value);
-        else if (arg == "--join-seconds")
-            o.JoinSeconds = Number(arg, value);
-        else if (arg == "--connect-concurrency")
-            o.ConnectConcurrency = static_cast<int>(Number(arg, value));
-        else if (arg == "--hold")
-            o.HoldSeconds = Number(arg, value);
-        else if (arg == "--server-pid")
-            o.ServerPid = static_cast<pid_t>(Number(arg, value));
-        else if (arg == "--max-lines")
-            o.MaxLines = static_cast<std::uint64_t>(Number(arg, value));
-        else
-            throw std::invalid_argument("unknown option " + std::string(arg));
-    }
+    std::string_view Name;
+    void (*Set)(TLoadOptions& options, std::string_view value);
+};
+
+int Int(std::string_view option, std::string_view value)
+{
+    return static_cast<int>(Number(option, value));
+}
+
+const TOptionSetter Setters[] = {
+    {"--dialect", [](TLoadOptions& o, std::string_view v) { o.Dialect = v; }},
+    {"--host", [](TLoadOptions& o, std::string_view v) { o.Host = v; }},
+    {"--label", [](TLoadOptions& o, std::string_view v) { o.Label = v; }},
+    {"--port",
+     [](TLoadOptions& o, std::string_view v) { o.Port = static_cast<std::uint16_t>(Int("--port", v)); }},
+    {"--clients", [](TLoadOptions& o, std::string_view v) { o.Clients = Int("--clients", v); }},
+    {"--threads", [](TLoadOptions& o, std::string_view v) { o.Threads = Int("--threads", v); }},
+    {"--window", [](TLoadOptions& o, std::string_view v) { o.Window = Int("--window", v); }},
+    {"--rate", [](TLoadOptions& o, std::string_view v) { o.Rate = Number("--rate", v); }},
+    {"--seconds", [](TLoadOptions& o, std::string_view v) { o.Seconds = Number("--seconds", v); }},
+    {"--drain", [](TLoadOptions& o, std::string_view v) { o.DrainSeconds = Number("--drain", v); }},
+    {"--join-seconds",
+     [](TLoadOptions& o, std::string_view v) { o.JoinSeconds = Number("--join-seconds", v); }},
+    {"--connect-concurrency",
+     [](TLoadOptions& o, std::string_view v) { o.ConnectConcurrency = Int("--connect-concurrency", v); }},
+    {"--hold", [](TLoadOptions& o, std::string_view v) { o.HoldSeconds = Number("--hold", v); }},
+    {"--server-pid", [](TLoadOptions& o, std::string_view v) { o.ServerPid = Int("--server-pid", v); }},
+    {"--max-lines",
+     [](TLoadOptions& o, std::string_view v) {
+         o.MaxLines = static_cast<std::uint64_t>(Number("--max-lines", v));
+     }},
+};
+
+void Check(const TLoadOptions& o)
+{
     if (o.Dialect != "quillo" && o.Dialect != "irc")
         throw std::invalid_argument("--dialect is quillo or irc");
     if (o.Clients < 2 || o.Threads < 1 || o.ConnectConcurrency < 1)
         throw std::invalid_argument("need at least 2 clients, 1 thread and 1 connect at a time");
     if (!o.Idle && o.Window == 0 && o.Rate <= 0)
         throw std::invalid_argument("give --window N or --rate R");
-    return o;
+}
+} // namespace
+
+TLoadOptions ParseLoadOptions(const std::vector<std::string_view>& args)
+{
+    TLoadOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--idle") {
+            options.Idle = true;
+            continue;
+        }
+        const auto* setter = std::find_if(std::begin(Setters), std::end(Setters),
+                                          [&](const TOptionSetter& s) { return s.Name == args[i]; });
+        if (setter == std::end(Setters))
+            throw std::invalid_argument("unknown option " + std::string(args[i]));
+        if (i + 1 == args.size())
+            throw std::invalid_argument(std::string(args[i]) + " needs a value");
+        setter->Set(options, args[++i]);
+    }
+    Check(options);
+    return options;
 }
 
 std::string LoadUsage()
