@@ -53,8 +53,12 @@ void RunRosterLoad(int kUsers)
     TUserListView list(language, avatars);
     list.resize(200, 600);
     list.show();
-    QObject::connect(rig.Client.get(), &TClientChat::OnUserList,
-                     [&](TClientChat*, TUsers* users) { list.ShowRoster(*users); });
+    QElapsedTimer clock;
+    qint64 decodedMs = 0;
+    QObject::connect(rig.Client.get(), &TClientChat::OnUserList, [&](TClientChat*, TUsers* users) {
+        decodedMs = clock.elapsed();
+        list.ShowRoster(*users);
+    });
     QStringList changes;
     QObject::connect(rig.Client.get(), &TClientChat::OnChangeUserStatus,
                      [&](TClientChat*, const QString& id, TUserStatus status) {
@@ -67,13 +71,15 @@ void RunRosterLoad(int kUsers)
     for (int i = 0; i < kUsers; ++i)
         roster += (i ? Rs : QByteArray()) + "user" + QByteArray::number(i) + Gs + QByteArray::number(i) + Gs +
                   "cat.gif" + Gs + "o";
-    QElapsedTimer clock;
+    const TStallMeter arrival;
     clock.start();
     rig.Peer.Send(TClientRig::Frame(4, 9, roster));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return list.model()->rowCount() == kUsers; }, TScriptedPeer::kTimeoutMs));
-    std::printf("a list of %d users (%lld KiB) was shown %lld ms after it was sent\n", kUsers,
-                static_cast<long long>(roster.size() / 1024), static_cast<long long>(clock.elapsed()));
+    std::printf("a list of %d users (%lld KiB) reached the roster %lld ms and the user list %lld ms after it "
+                "was sent; the loop stalled at most %lld ms meanwhile\n",
+                kUsers, static_cast<long long>(roster.size() / 1024), static_cast<long long>(decodedMs),
+                static_cast<long long>(clock.elapsed()), static_cast<long long>(arrival.LongestGapMs()));
     EXPECT_EQ(rig.Client->Users.Count(), kUsers);
 
     TStallMeter meter;
