@@ -63,10 +63,16 @@ TEST(ClientFaultsTest, StalledServerKeepsTheLoopRunningAndKeepAlivesGoing)
     const QByteArray keepAlive = TClientRig::Frame(4, 12, {});
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return rig.Peer.Received().count(keepAlive) >= ticks.size(); }, kTimeoutMs));
-    EXPECT_EQ(rig.Peer.Received().count(US), 100 + ticks.size());
+    // Every line and every keep-alive arrives once the server reads again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rig.Peer.Received().count(US) >= 100 + rig.Peer.Received().count(keepAlive); },
+        kTimeoutMs));
+    EXPECT_EQ(rig.Peer.Received().count(US), 100 + rig.Peer.Received().count(keepAlive));
     ASSERT_TRUE(rig.WaitForEvent("disconnect", kLoginTimeoutMs + kTimeoutMs));
     EXPECT_EQ(rig.Events.first(), "system " + QString::fromUtf8("Ошибка. ErrorCode:10060"));
-    EXPECT_LT(meter.LongestGapMs(), 50);
+    if (!kUnderSanitizer) {
+        EXPECT_LT(meter.LongestGapMs(), 50);
+    }
 }
 
 // Disabled until the client caps its queue: today only the kernel's give-up time (the keep-alive

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ TEST(SettingsWriteFaultTest, ReadOnlyMountReportsAndKeepsTheOldFile)
     const QByteArray point = QFile::encodeName(dir.path());
     if (geteuid() != 0 || mount("tmpfs", point.constData(), "tmpfs", 0, "size=256k") != 0)
         GTEST_SKIP() << "mounting a tmpfs needs root";
+    const auto unmount = qScopeGuard([&] { umount2(point.constData(), MNT_DETACH); });
     const QString name = dir.filePath("Quillo2000.ini");
     TOptions options(name);
     options.SetValue("Chat|NickName", "old");
@@ -45,6 +47,5 @@ TEST(SettingsWriteFaultTest, ReadOnlyMountReportsAndKeepsTheOldFile)
     reread.Load();
     EXPECT_EQ(reread.GetValue("Chat|NickName"), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Quillo2000.ini"}));
-    umount2(point.constData(), MNT_DETACH);
 }
 } // namespace

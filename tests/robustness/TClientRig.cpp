@@ -47,7 +47,8 @@ QByteArray TClientRig::LoginFrame() const
 bool TClientRig::ConnectClient(bool accept)
 {
     Client->Connect();
-    if (!Peer.WaitForClient() || Peer.Take(LoginFrame().size()) != LoginFrame())
+    // A keep-alive may follow the login at once when its interval is short.
+    if (!Peer.WaitForClient() || !Peer.Take(LoginFrame().size()).startsWith(LoginFrame()))
         return false;
     if (!accept)
         return true;
