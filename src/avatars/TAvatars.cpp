@@ -28,10 +28,30 @@ QStringList AvatarFiles(const QString& folder)
 
 TAvatars::TAvatars(const QString& folder) : WorkPicture(kAvatarSize, kAvatarSize, QImage::Format_RGB32)
 {
-    const QDir dir(folder);
-    for (const QString& fileName : AvatarFiles(folder)) {
-        AddFile(dir.filePath(fileName), fileName);
+    FLoading = std::async(std::launch::async, [this, dir = QDir(folder), files = AvatarFiles(folder)] {
+        for (const QString& fileName : files) {
+            AddFile(dir.filePath(fileName), fileName);
+        }
+    });
+}
+
+void TAvatars::WaitLoaded() const
+{
+    if (FLoading.valid()) {
+        FLoading.get();
     }
+}
+
+const QList<QImage>& TAvatars::Images() const
+{
+    WaitLoaded();
+    return FImages;
+}
+
+const QStringList& TAvatars::Names() const
+{
+    WaitLoaded();
+    return FNames;
 }
 
 void TAvatars::AddFile(const QString& path, const QString& fileName)
@@ -60,6 +80,7 @@ void TAvatars::AddFile(const QString& path, const QString& fileName)
 
 int TAvatars::IndexOf(const QString& name) const
 {
+    WaitLoaded();
     return FFirstIndex.value(LookupKey(name), -1);
 }
 
@@ -70,7 +91,7 @@ void TAvatars::Draw(QPainter& canvas, int x, int y, const QString& name) const
         return;
     }
     canvas.fillRect(x, y, kAvatarSize, kAvatarSize, Qt::white);
-    canvas.drawImage(x, y, FImages.at(index));
+    canvas.drawImage(x, y, Images().at(index));
 }
 
 const QImage* TAvatars::GetPicture(const QString& name)
@@ -81,6 +102,6 @@ const QImage* TAvatars::GetPicture(const QString& name)
     }
     WorkPicture.fill(Qt::white);
     QPainter painter(&WorkPicture);
-    painter.drawImage(0, 0, FImages.at(index));
+    painter.drawImage(0, 0, Images().at(index));
     return &WorkPicture;
 }

@@ -4,6 +4,14 @@
 
 #include <QPixmap>
 
+namespace {
+// Naming the format spares the probing of every image plugin, each loaded from disk to be asked.
+QImage Png(const QString& resource)
+{
+    return QImage(resource, "PNG");
+}
+} // namespace
+
 namespace Artwork {
 QPolygon SplashPolygon()
 {
@@ -16,19 +24,19 @@ QPolygon SplashPolygon()
 
 QImage SplashPicture()
 {
-    return QImage(QStringLiteral(":/art/splash.png"));
+    return Png(QStringLiteral(":/art/splash.png"));
 }
 
 QImage LampPicture()
 {
-    return QImage(QStringLiteral(":/art/lamp.png"));
+    return Png(QStringLiteral(":/art/lamp.png"));
 }
 
 QImage TrayFrame(int index)
 {
     if (index < 0 || index >= kTrayFrameCount)
         index = 1;
-    return QImage(QStringLiteral(":/art/tray%1.png").arg(index));
+    return Png(QStringLiteral(":/art/tray%1.png").arg(index));
 }
 
 QIcon TrayIcon(int index)

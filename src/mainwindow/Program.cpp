@@ -9,7 +9,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
 #include <memory>
+#include <thread>
 
 namespace {
 // Shaped frameless windows, placement and the key grab need X; on Wayland the program runs on XWayland.
@@ -25,17 +27,21 @@ int RunProgram(int& argc, char** argv, const QString& programDir,
                const std::function<void(TfrmMain&)>& started)
 {
     PreferXcbOnWayland();
+    // Reading the system's font configuration is the longest single step of start-up and needs
+    // nothing of ours: it runs while the application and the splash come up, which draw no text.
+    std::jthread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillo 2000"));
     // The main window starts hidden and hides again to the tray: no window closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallFontSubstitutions();
 
     auto splash = std::make_unique<TfrmSplash>();
     splash->SetRegion();
     splash->show();
     splash->repaint();
     QApplication::processEvents();
+    fontConfiguration.join();
+    InstallFontSubstitutions();
 
     TfrmMain main(programDir.isEmpty() ? QApplication::applicationDirPath() : programDir, splash.get());
     if (main.IsTerminated())

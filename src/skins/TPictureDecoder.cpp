@@ -7,13 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <emf2svg.h>
 
 namespace {
@@ -31,6 +30,19 @@ void LimitAllocations()
     if (current == 0 || current > TPictureDecoder::kAllocationLimitMb) {
         QImageReader::setAllocationLimit(TPictureDecoder::kAllocationLimitMb);
     }
+}
+
+using TEmf2Svg = decltype(&emf2svg);
+
+// Few skins carry metafiles; loading the converter and its libraries with the program would cost
+// every start-up several milliseconds.
+TEmf2Svg Emf2SvgFunction()
+{
+    static const TEmf2Svg function = [] {
+        void* library = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL);
+        return library ? reinterpret_cast<TEmf2Svg>(dlsym(library, "emf2svg")) : nullptr;
+    }();
+    return function;
 }
 
 } // namespace
@@ -102,19 +114,26 @@ QImage TPictureDecoder::Picture(const QString& name, const QByteArray& bytes)
     throw TSkinError(QStringLiteral("%1: unsupported picture type").arg(name));
 }
 
+// Through Qt's SVG image plugin, which loads the SVG library only when a metafile comes.
 QImage TPictureDecoder::Svg(const QString& name, const QByteArray& svg)
 {
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid()) {
+    LimitAllocations();
+    QBuffer buffer;
+    buffer.setData(svg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "svg");
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
+    reader.setBackgroundColor(Qt::transparent);
+    if (!reader.canRead()) {
         throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
     }
-    const QSize size = renderer.defaultSize();
-    CheckSize(name, size);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    return image;
+    CheckSize(name, reader.size());
+    QImage image = reader.read();
+    if (image.isNull()) {
+        throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // libwmf ships its converter as a program; it runs on a copy in a private scratch folder.
@@ -155,8 +174,12 @@ QByteArray TPictureDecoder::EmfToSvg(const QString& name, const QByteArray& byte
     options.emfplus = true;
     char* out = nullptr;
     size_t length = 0;
+    const TEmf2Svg convert = Emf2SvgFunction();
+    if (!convert) {
+        throw TSkinError(QStringLiteral("%1: no metafile converter").arg(name));
+    }
     QByteArray copy = bytes; // the library takes a writable buffer
-    const int ok = emf2svg(copy.data(), size_t(copy.size()), &out, &length, &options);
+    const int ok = convert(copy.data(), size_t(copy.size()), &out, &length, &options);
     QByteArray svg = ok && out ? QByteArray(out, qsizetype(length)) : QByteArray();
     std::free(out);
     if (svg.isEmpty()) {

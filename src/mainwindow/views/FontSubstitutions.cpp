@@ -54,10 +54,9 @@ void InstallFontSubstitutions(const QString& wineFontFolder)
     const QDir folder(wineFontFolder);
     for (const TWineFace& face : kWineFaces)
         AddWineFace(folder, face);
-    for (const TSubstitution& substitution : kSubstitutions) {
-        const QString face = QString::fromLatin1(substitution.Face);
-        // A face of that name installed for real needs no stand-in.
-        if (!QFontDatabase::hasFamily(face))
-            QFont::insertSubstitution(face, QString::fromLatin1(substitution.Substitute));
-    }
+    // Substitutes are tried only after the face itself, so a face installed for real still wins;
+    // asking the database first would cost a font configuration lookup per face at start-up.
+    for (const TSubstitution& substitution : kSubstitutions)
+        QFont::insertSubstitution(QString::fromLatin1(substitution.Face),
+                                  QString::fromLatin1(substitution.Substitute));
 }
