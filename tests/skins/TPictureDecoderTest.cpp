@@ -122,6 +122,47 @@ TEST(PictureDecoderTest, DecodesByExtension)
     EXPECT_EQ(TPictureDecoder::Bitmap("btn.bmp", Encode(Sample(), "BMP")).pixel(0, 3), qRgb(255, 0, 255));
 }
 
+// Every pixel distinct, so a swapped channel, a row off by one or a missed padding byte shows.
+QImage Gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 11 % 256, (x + y) * 13 % 256));
+    return image;
+}
+
+// The same picture stored top row first: negative height, rows reversed.
+QByteArray TopDown(QByteArray bmp, int width, int height)
+{
+    const qsizetype stride = (width * 3 + 3) & ~3;
+    const qsizetype offset = qFromLittleEndian<quint32>(bmp.constData() + 10);
+    QByteArray flipped = bmp.left(offset);
+    for (int y = height - 1; y >= 0; --y)
+        flipped += bmp.mid(offset + y * stride, stride);
+    qToLittleEndian<qint32>(-height, flipped.data() + 22);
+    return flipped;
+}
+
+TEST(PictureDecoderTest, PlainBitmapsGiveThePixelsOfQtsReader)
+{
+    for (const QSize size : {QSize(1, 1), QSize(5, 3), QSize(6, 4), QSize(33, 17)}) {
+        SCOPED_TRACE(size.width());
+        const QImage picture = Gradient(size.width(), size.height());
+        const QByteArray bmp = Encode(picture, "BMP");
+        ASSERT_EQ(qFromLittleEndian<quint16>(bmp.constData() + 28), 24);
+        const QImage byQt = QImage::fromData(bmp, "BMP");
+        EXPECT_EQ(TPictureDecoder::Bitmap("b.bmp", bmp), byQt);
+        EXPECT_EQ(TPictureDecoder::Picture("b.bmp", bmp), byQt);
+        EXPECT_EQ(TPictureDecoder::Bitmap("b.bmp", TopDown(bmp, size.width(), size.height())), byQt);
+        // Short pixel data is left to Qt's reader, which keeps the picture's size.
+        EXPECT_EQ(TPictureDecoder::Bitmap("b.bmp", bmp.left(bmp.size() - 1)).size(), size);
+    }
+    // Other depths go to Qt's reader.
+    QImage indexed = Gradient(5, 3).convertToFormat(QImage::Format_Indexed8);
+    EXPECT_EQ(TPictureDecoder::Bitmap("i.bmp", Encode(indexed, "BMP")).pixel(4, 2), indexed.pixel(4, 2));
+}
+
 TEST(PictureDecoderTest, MetafilesAreDrawnThroughSvg)
 {
     const QImage image = TPictureDecoder::Picture("wall.WMF", RedRectangleWmf());
