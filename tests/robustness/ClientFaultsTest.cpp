@@ -75,9 +75,9 @@ TEST(ClientFaultsTest, StalledServerKeepsTheLoopRunningAndKeepAlivesGoing)
     }
 }
 
-// Disabled until the client caps its queue: today only the kernel's give-up time (the keep-alive
-// interval) bounds it, and a fast sender piles up whatever it sends until then.
-TEST(ClientFaultsTest, DISABLED_StalledServerQueueStaysBoundedInBytes)
+// Without a cap only the kernel's give-up time (the keep-alive interval) would bound the queue, and a
+// fast sender would pile up whatever it sends until then.
+TEST(ClientFaultsTest, StalledServerQueueStaysBoundedInBytes)
 {
     constexpr qsizetype kLine = 60 * 1024;
     constexpr int kLines = 1000; // 60 MB, far past what the kernel buffers hold
@@ -98,6 +98,9 @@ TEST(ClientFaultsTest, DISABLED_StalledServerQueueStaysBoundedInBytes)
     std::printf("at most %lld KiB waited in the client's send queue\n",
                 static_cast<long long>(mostQueued / 1024));
     EXPECT_LE(mostQueued, kQueueBound);
+    // The attempt fails as a socket out of buffer space does: the error line, then the disconnect.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Events.contains("disconnect"); }, kTimeoutMs));
+    EXPECT_EQ(rig.Events.first(), "system " + QString::fromUtf8("Ошибка. ErrorCode:10055"));
 }
 
 // The client holds at most the limit of the unfinished frame's kind, whatever follows; the frame is

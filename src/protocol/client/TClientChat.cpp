@@ -239,6 +239,10 @@ void TClientChat::Send(const std::string& frame)
 {
     if (frame.empty() || !IsConnected())
         return;
+    if (FSocket->bytesToWrite() + static_cast<qint64>(frame.size()) > MaxSendQueue) {
+        FailAttempt(WsaNoBufferSpace);
+        return;
+    }
     FSocket->write(frame.data(), static_cast<qint64>(frame.size()));
 }
 

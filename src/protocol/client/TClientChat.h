@@ -49,6 +49,9 @@ public:
     // The server's port, and how long an attempt may go without the login being accepted.
     quint16 Port = DefaultPort;
     int LoginTimeout = 30000;
+    // What may wait unsent for a server that stopped reading; past it the connection fails as a
+    // socket out of buffer space does, instead of holding everything the user sends.
+    qint64 MaxSendQueue = 4 << 20;
 
 signals:
     void OnConnecting(TClientChat* sender);

@@ -5,6 +5,7 @@
 
 // Windows Sockets numbers for socket failures, so the error line reads the same on every platform.
 inline constexpr int WsaAddressNotAvailable = 10049;
+inline constexpr int WsaNoBufferSpace = 10055;
 inline constexpr int WsaTimedOut = 10060;
 
 // `message` is the socket's errorString(): Qt reports several system errors as one NetworkError
