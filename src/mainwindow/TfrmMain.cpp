@@ -87,6 +87,8 @@ void TfrmMain::FormCreate(TfrmSplash* splash)
     } catch (const std::exception& error) {
         FMessageSink(QString::fromStdString(error.what()));
     }
+    // The package is read meanwhile on a worker; LoadSkin below still applies it in its place.
+    PrefetchSkin(FOptions->GetValue(QStringLiteral("Skins|Skin")));
     for (TImgButton*& button : SkinButtons)
         button = new TImgButton(this);
     CreateControls();

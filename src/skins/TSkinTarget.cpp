@@ -6,6 +6,7 @@
 #include "TSkinArchive.h"
 #include "TSkinError.h"
 #include "TSkinIni.h"
+#include "TSkinPrefetch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,11 +89,15 @@ void TSkinTarget::LoadSkin(const QString& packageFile)
     } done{FLoading};
 
     // Painting goes on while the package unpacks; user input waits until the skin is applied.
-    const TSkinArchive archive =
-        TSkinArchive::Open(FindEntryPath(SkinsDir(), packageFile), {}, [this](int percent) {
-            emit SkinProgress.SkinTotalPercentDone(percent);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+    const auto progress = [this](int percent) {
+        emit SkinProgress.SkinTotalPercentDone(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const QString path = FindEntryPath(SkinsDir(), packageFile);
+    std::unique_ptr<TSkinPrefetch> prefetch = std::move(FPrefetch);
+    const TSkinArchive archive = prefetch && prefetch->Path() == path
+                                     ? prefetch->Take(progress)
+                                     : TSkinArchive::Open(path, {}, progress);
     const QByteArray* iniBytes = archive.Find(QStringLiteral("skin.ini"));
     if (!iniBytes) {
         throw TSkinError(QStringLiteral("%1: the package holds no skin.ini").arg(packageFile));
@@ -108,6 +113,11 @@ void TSkinTarget::LoadSkin(const QString& packageFile)
     SetSplitterWidth(ini.IntegerOr(kMain, QStringLiteral("SplitterWidth"), 8));
     ApplyFonts(ini, archive);
     ApplyCursors(ini, archive);
+}
+
+void TSkinTarget::PrefetchSkin(const QString& packageFile)
+{
+    FPrefetch = std::make_unique<TSkinPrefetch>(FindEntryPath(SkinsDir(), packageFile));
 }
 
 void TSkinTarget::ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archive, int index)

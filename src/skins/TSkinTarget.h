@@ -12,10 +12,12 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class TSkinTarget;
 class TSkinIni;
 class TSkinArchive;
+class TSkinPrefetch;
 
 using TSkinClickHandler = void (TSkinTarget::*)(TCustomImgButton* sender);
 
@@ -44,6 +46,9 @@ public:
     // Applies the package of that name in the skins folder; throws TSkinError at the first failing step,
     // leaving the steps before it done. Re-entrant calls while one runs are refused with TSkinError.
     void LoadSkin(const QString& packageFile);
+    // Starts reading that package on a worker thread; the next LoadSkin of the same package takes it
+    // from there, progress reports included. Nothing is applied before LoadSkin.
+    void PrefetchSkin(const QString& packageFile);
     void LoadFonts();
     void UnLoadFonts();
     void UnLoadRegions();
@@ -130,6 +135,7 @@ private:
 
     QString FProgramDir;
     bool FLoading = false;
+    std::unique_ptr<TSkinPrefetch> FPrefetch;
 };
 
 // The button table, in SkinButtons order. The hint key of DeleteChannel is not built from its name.

@@ -341,6 +341,36 @@ TEST_F(SkinTargetTest, ProgressReachesAHundredAndLoadingIsNotReentrant)
     EXPECT_TRUE(refused);
 }
 
+TEST_F(SkinTargetTest, PrefetchedPackageAppliesWithTheSameProgressAndErrors)
+{
+    TTestPackage other;
+    other.Set("main|FormRect", "50,60");
+    Write(TTestPackage());
+    Write(other, "other.qsk");
+    QFile::copy(Skins() + "/test.qsk", Skins() + "/broken.qsk");
+    QFile::resize(Skins() + "/broken.qsk", 40);
+    QSignalSpy spy(&FWindow.SkinProgress, &TSkinProgress::SkinTotalPercentDone);
+    FWindow.LoadSkin("test.qsk");
+    const QList<QList<QVariant>> plain(spy.begin(), spy.end());
+    const QImage picture = FWindow.MainPicture;
+    spy.clear();
+
+    FWindow.PrefetchSkin("other.qsk");
+    FWindow.PrefetchSkin("TEST.QSK"); // found regardless of case, and the later prefetch counts
+    FWindow.LoadSkin("test.qsk");
+    EXPECT_EQ(QList<QList<QVariant>>(spy.begin(), spy.end()), plain);
+    EXPECT_EQ(FWindow.MainPicture, picture);
+
+    FWindow.PrefetchSkin("test.qsk");
+    FWindow.LoadSkin("other.qsk"); // a package other than the prefetched one is read afresh
+    EXPECT_EQ(FWindow.size(), QSize(60, 50));
+
+    FWindow.PrefetchSkin("broken.qsk");
+    EXPECT_THROW(FWindow.LoadSkin("broken.qsk"), TSkinError);
+    FWindow.PrefetchSkin("missing.qsk");
+    EXPECT_THROW(FWindow.LoadSkin("missing.qsk"), TSkinError);
+}
+
 TEST_F(SkinTargetTest, WaitWindowTakesItsTexts)
 {
     FWindow.Language.insert("wndls_caption", "Подождите");
