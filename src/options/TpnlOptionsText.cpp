@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -56,6 +57,7 @@ TFontSpec PlainFont()
 void TpnlOptions::BuildFontPage()
 {
     QWidget* page = Page(1);
+    int width = 100;
     for (std::size_t row = 0; row < kFontRows.size(); ++row) {
         const int top = 8 + static_cast<int>(row) * kRowStep;
         QPushButton* button = AddButton(page, Text(kFontRows[row].CaptionKey), 8, top, 100);
@@ -63,7 +65,12 @@ void TpnlOptions::BuildFontPage()
         connect(button, &QPushButton::clicked, this, [this, row] { btnFontClick(static_cast<int>(row)); });
         FontButtons[row] = button;
         FontSamples[row] = new QLabel(page);
-        FontSamples[row]->move(116, top);
+        width = std::max(width, button->sizeHint().width());
+    }
+    // Longer captions (Russian ones) widen the whole column instead of being cut off.
+    for (std::size_t row = 0; row < kFontRows.size(); ++row) {
+        FontButtons[row]->resize(width, FontButtons[row]->height());
+        FontSamples[row]->move(8 + width + 8, FontButtons[row]->y());
     }
 }
 

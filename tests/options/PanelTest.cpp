@@ -420,6 +420,20 @@ TEST_F(PanelTest, FontDialogRoundTripStoresTheRowWhateverTheResult)
     EXPECT_EQ(Value("Font|Basic"), QStringLiteral("Times New Roman|255|12|"));
 }
 
+TEST_F(PanelTest, FontButtonsFitTheirLongestCaptionAndSamplesStayBesideThem)
+{
+    // The fake language answers "<optfnt_private>" and the like: wider than the plain 100 pixels.
+    TpnlOptions* panel = Open();
+    for (std::size_t row = 0; row < panel->FontButtons.size(); ++row) {
+        SCOPED_TRACE(row);
+        QPushButton* button = panel->FontButtons[row];
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_EQ(button->width(), panel->FontButtons[0]->width());
+        EXPECT_GT(panel->FontSamples[row]->x(), button->geometry().right());
+    }
+    Close();
+}
+
 TEST_F(PanelTest, EmptyOrMalformedValuesStillOpenThePanel)
 {
     for (const char* key : {"Font|Whisper", "Events|Exit", "Chat|SearchServer", "Skins|Skin", "Chat|Avatar"})
