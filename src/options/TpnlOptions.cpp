@@ -38,6 +38,14 @@ void SetTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
+// The tick is drawn in the text colour on the white box, so only the caption turns white.
+void SetCheckBoxCaptionColor(QWidget* box, const QColor& color)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, color);
+    box->setPalette(palette);
+}
+
 } // namespace
 
 TpnlOptions::TpnlOptions(TOptionsHost& host)
@@ -120,8 +128,10 @@ void TpnlOptions::ColourPass()
 {
     for (int i = 0; i < kTopicCount; ++i) {
         for (QWidget* control : Page(i)->findChildren<QWidget*>()) {
-            if (qobject_cast<QLabel*>(control) || qobject_cast<QCheckBox*>(control))
+            if (qobject_cast<QLabel*>(control))
                 SetTextColor(control, Qt::white);
+            else if (qobject_cast<QCheckBox*>(control))
+                SetCheckBoxCaptionColor(control, Qt::white);
             else if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
                      qobject_cast<QComboBox*>(control) || qobject_cast<QListWidget*>(control))
                 SetTextColor(control, Qt::black);

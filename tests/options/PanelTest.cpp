@@ -434,6 +434,19 @@ TEST_F(PanelTest, FontButtonsFitTheirLongestCaptionAndSamplesStayBesideThem)
     Close();
 }
 
+TEST_F(PanelTest, CheckBoxesHaveWhiteCaptionsAndAVisibleTick)
+{
+    TpnlOptions* panel = Open();
+    for (QCheckBox* box : {panel->cbSearchServer, panel->cbBlinkNCS, panel->cbDiskA, panel->cbPCSpeaker,
+                           panel->cbSoundBlaster, panel->cbTopWindow}) {
+        SCOPED_TRACE(box->text().toStdString());
+        const QPalette& palette = box->palette();
+        EXPECT_EQ(palette.color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_NE(palette.color(QPalette::Text), palette.color(QPalette::Base));
+    }
+    Close();
+}
+
 TEST_F(PanelTest, EmptyOrMalformedValuesStillOpenThePanel)
 {
     for (const char* key : {"Font|Whisper", "Events|Exit", "Chat|SearchServer", "Skins|Skin", "Chat|Avatar"})
