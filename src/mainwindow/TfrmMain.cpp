@@ -7,12 +7,12 @@
 #include "TClientChat.h"
 #include "THotKeyX11.h"
 #include "TLanguage.h"
+#include "TLazySoundOutput.h"
 #include "TMessageEdit.h"
 #include "TMyRichEdit.h"
 #include "TNotifier.h"
 #include "TOptions.h"
 #include "TOptionsOpener.h"
-#include "TQtSoundOutput.h"
 #include "TRequestGate.h"
 #include "TSettingsError.h"
 #include "TSleepCurtain.h"
@@ -165,7 +165,9 @@ void TfrmMain::CreateViews()
     connect(FUserList, &TUserListView::Entered, this, [this] { OnEvent("Events|Enter"); });
     connect(FUserList, &TUserListView::NickChosen, this, &TfrmMain::AddressNick);
     if (!FSound) {
-        FOwnSound = std::make_unique<TQtSoundOutput>(ProgramDir());
+        FOwnSound = std::make_unique<TLazySoundOutput>(
+            ProgramDir(),
+            QStringList{QApplication::applicationDirPath(), QStringLiteral(QUILLO_SOUND_MODULE_DIR)});
         FSound = FOwnSound.get();
     }
     FNotifier = std::make_unique<TNotifier>(*FSound, [this] { ShowMainForm(); });
