@@ -43,3 +43,15 @@ inline constexpr std::array<TOutlinePoint, 232> kSplashOutline = {{
     {26, 133},  {26, 130},  {26, 127},  {27, 123},  {27, 120},  {28, 117},  {28, 114},  {29, 111},
     {29, 108},  {30, 105},  {31, 102},  {32, 99},   {33, 96},   {24, 92},   {19, 86},   {15, 77},
 }};
+
+// Top-left corners of the ten progress lamps; the picture paints their sockets at the same places.
+inline constexpr std::array<TOutlinePoint, 10> kSplashLampPlaces = {{{76, 158},
+                                                                     {86, 154},
+                                                                     {97, 150},
+                                                                     {108, 146},
+                                                                     {118, 143},
+                                                                     {129, 139},
+                                                                     {139, 136},
+                                                                     {150, 132},
+                                                                     {160, 128},
+                                                                     {170, 124}}};

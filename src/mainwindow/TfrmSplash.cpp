@@ -1,6 +1,7 @@
 #include "TfrmSplash.h"
 
 #include "Artwork.h"
+#include "SplashOutline.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -9,18 +10,7 @@
 #include <QScreen>
 #include <QWindow>
 
-namespace {
-constexpr std::array<QPoint, TfrmSplash::kLampCount> kLampPlaces = {{{76, 158},
-                                                                     {86, 154},
-                                                                     {97, 150},
-                                                                     {108, 146},
-                                                                     {118, 143},
-                                                                     {129, 139},
-                                                                     {139, 136},
-                                                                     {150, 132},
-                                                                     {160, 128},
-                                                                     {170, 124}}};
-} // namespace
+static_assert(kSplashLampPlaces.size() == TfrmSplash::kLampCount);
 
 TfrmSplash::TfrmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -64,8 +54,10 @@ void TfrmSplash::paintEvent(QPaintEvent*)
     p.fillRect(rect(), Qt::black);
     p.drawImage(0, 0, FMain);
     for (int tag = 0; tag < kLampCount; ++tag) {
-        if (FLit[static_cast<std::size_t>(tag)])
-            p.drawImage(kLampPlaces[static_cast<std::size_t>(tag)], FLamp);
+        if (!FLit[static_cast<std::size_t>(tag)])
+            continue;
+        const TOutlinePoint place = kSplashLampPlaces[static_cast<std::size_t>(tag)];
+        p.drawImage(QPoint(place.X, place.Y), FLamp);
     }
 }
 

@@ -24,18 +24,6 @@ QPolygon SplashPolygon()
     return polygon;
 }
 
-// Where the ten lamps sit (top-left corners); the splash draws their sockets under them.
-constexpr std::array<QPoint, 10> kLampSockets = {{{76, 158},
-                                                  {86, 154},
-                                                  {97, 150},
-                                                  {108, 146},
-                                                  {118, 143},
-                                                  {129, 139},
-                                                  {139, 136},
-                                                  {150, 132},
-                                                  {160, 128},
-                                                  {170, 124}}};
-
 void PaintQuill(QPainter& p, const QPointF& tip, double length, const QColor& colour)
 {
     // A feather leaning right: a curved vane around a straight shaft.
@@ -91,8 +79,8 @@ void PaintLampSockets(QPainter& p)
 {
     p.setPen(QPen(QColor(8, 10, 28), 1));
     p.setBrush(QColor(24, 28, 60));
-    for (const QPoint& socket : kLampSockets)
-        p.drawEllipse(QRect(socket, QSize(kLampSize, kLampSize)).adjusted(0, 0, -1, -1));
+    for (const TOutlinePoint& place : kSplashLampPlaces)
+        p.drawEllipse(QRect(QPoint(place.X, place.Y), QSize(kLampSize, kLampSize)).adjusted(0, 0, -1, -1));
 }
 
 void PaintTrayDisc(QPainter& p, const QColor& colour)
