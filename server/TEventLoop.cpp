@@ -5,6 +5,19 @@
 #include <asio/post.hpp>
 
 #include <algorithm>
+#include <ctime>
+
+namespace {
+// The CPU a round took on this thread: time spent preempted by other processes is not a cost of
+// writing, and charging it would make the next round wait for nothing.
+std::chrono::steady_clock::duration ThreadCpuTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+}
+} // namespace
 
 TEventLoop::TEventLoop(asio::io_context& io) : FIo(io), FFlushTimer(io) {}
 
@@ -63,8 +76,8 @@ void TEventLoop::ScheduleFlush(std::shared_ptr<TSession> session)
         return;
     FFlushPosted = true;
     // Everything handled before the flush runs goes out in one gathered write per client. Under
-    // load a round of writes waits as long as the last one took, so that at most half the time goes
-    // to writing and each write carries more: a write costs far more than its bytes.
+    // load a round of writes waits as long as the last one cost in CPU, so that at most half the
+    // time goes to writing and each write carries more: a write costs far more than its bytes.
     const auto earliest = FLastFlushEnd + FLastFlushCost;
     if (std::chrono::steady_clock::now() >= earliest)
         return asio::post(FIo, [this] { FlushAll(); });
@@ -78,11 +91,11 @@ void TEventLoop::ScheduleFlush(std::shared_ptr<TSession> session)
 void TEventLoop::FlushAll()
 {
     FFlushPosted = false;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ThreadCpuTime();
     std::vector<std::shared_ptr<TSession>> dirty;
     dirty.swap(FDirty);
     for (const auto& session : dirty)
         session->Flush();
     FLastFlushEnd = std::chrono::steady_clock::now();
-    FLastFlushCost = FLastFlushEnd - start;
+    FLastFlushCost = ThreadCpuTime() - start;
 }
