@@ -114,9 +114,9 @@ void TfrmSelectFont::showEvent(QShowEvent* event)
 
 // Setting the controls here fires none of their handlers: a size outside 8..30 is kept until the
 // user touches the size field.
-void TfrmSelectFont::LoadFont(const TFontSpec& spec)
+void TfrmSelectFont::LoadFont(const TFontSpec& fontSpec)
 {
-    const QFont& font = spec.Font;
+    const QFont& font = fontSpec.Font;
     SetSampleFont(font);
     const QSignalBlocker blockList(lbFonts);
     const QSignalBlocker blockSize(seSize);
@@ -127,8 +127,8 @@ void TfrmSelectFont::LoadFont(const TFontSpec& spec)
     sbItalic->setChecked(font.italic());
     sbUnderLine->setChecked(font.underline());
     sbStrikeOut->setChecked(font.strikeOut());
-    pnlColor->SetColor(spec.Color);
-    SetSampleColor(spec.Color);
+    pnlColor->SetColor(fontSpec.Color);
+    SetSampleColor(fontSpec.Color);
 }
 
 TFontSpec TfrmSelectFont::SelectedFont() const

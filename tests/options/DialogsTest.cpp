@@ -37,10 +37,10 @@ protected:
 
 TFontSpec Font(const QString& family, int size, QColor color = Qt::black, bool italic = false)
 {
-    TFontSpec spec{QFont(family), color};
-    spec.Font.setPointSize(size);
-    spec.Font.setItalic(italic);
-    return spec;
+    TFontSpec fontSpec{QFont(family), color};
+    fontSpec.Font.setPointSize(size);
+    fontSpec.Font.setItalic(italic);
+    return fontSpec;
 }
 
 TEST_F(DialogsTest, FontDialogShowsTheLoadedFont)

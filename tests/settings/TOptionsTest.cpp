@@ -155,12 +155,12 @@ TEST(TFontStringTest, FontToString)
         {false, false, true, false, "Arial|255|12|s"},
     };
     for (const Case& c : cases) {
-        TFontSpec spec{QFont("Arial", 12), QColor(255, 0, 0)};
-        spec.Font.setBold(c.Bold);
-        spec.Font.setItalic(c.Italic);
-        spec.Font.setStrikeOut(c.StrikeOut);
-        spec.Font.setUnderline(c.Underline);
-        EXPECT_EQ(TOptions::FontToString(spec), c.Expected);
+        TFontSpec fontSpec{QFont("Arial", 12), QColor(255, 0, 0)};
+        fontSpec.Font.setBold(c.Bold);
+        fontSpec.Font.setItalic(c.Italic);
+        fontSpec.Font.setStrikeOut(c.StrikeOut);
+        fontSpec.Font.setUnderline(c.Underline);
+        EXPECT_EQ(TOptions::FontToString(fontSpec), c.Expected);
     }
     EXPECT_EQ(TOptions::FontToString({QFont("100%2 Face", 9), QColor(1, 2, 3)}), "100%2 Face|197121|9|");
 }
@@ -210,24 +210,24 @@ TEST(TFontStringTest, FontFromString)
 {
     for (const TFontCase& c : kFontCases) {
         SCOPED_TRACE(c.Text);
-        TFontSpec spec = StartFont();
+        TFontSpec fontSpec = StartFont();
         if (c.Error) {
             try {
-                TOptions::FontFromString(c.Text, spec);
+                TOptions::FontFromString(c.Text, fontSpec);
                 ADD_FAILURE() << "no error";
             } catch (const TSettingsError& error) {
                 EXPECT_EQ(error.Message(), c.Error);
             }
         } else {
-            TOptions::FontFromString(c.Text, spec);
+            TOptions::FontFromString(c.Text, fontSpec);
         }
-        EXPECT_EQ(spec.Font.family(), c.Face);
-        EXPECT_EQ(spec.Color, c.Color);
-        EXPECT_EQ(spec.Font.pointSize(), c.Size);
-        EXPECT_EQ(spec.Font.bold(), c.Bold);
-        EXPECT_EQ(spec.Font.italic(), c.Italic);
-        EXPECT_EQ(spec.Font.strikeOut(), c.StrikeOut);
-        EXPECT_EQ(spec.Font.underline(), c.Underline);
+        EXPECT_EQ(fontSpec.Font.family(), c.Face);
+        EXPECT_EQ(fontSpec.Color, c.Color);
+        EXPECT_EQ(fontSpec.Font.pointSize(), c.Size);
+        EXPECT_EQ(fontSpec.Font.bold(), c.Bold);
+        EXPECT_EQ(fontSpec.Font.italic(), c.Italic);
+        EXPECT_EQ(fontSpec.Font.strikeOut(), c.StrikeOut);
+        EXPECT_EQ(fontSpec.Font.underline(), c.Underline);
     }
 }
 
@@ -255,9 +255,9 @@ TEST(TFontStringTest, TextAttributesFromString)
 
 TEST(TFontStringTest, RoundTripKeepsCyrillicFaceAndStopsAtUnitSeparator)
 {
-    TFontSpec spec;
-    TOptions::FontFromString(QStringLiteral("Шрифт|8421504|11|bu\x1Fjunk|x"), spec);
-    EXPECT_EQ(TOptions::FontToString(spec), QStringLiteral("Шрифт|8421504|11|bu"));
+    TFontSpec fontSpec;
+    TOptions::FontFromString(QStringLiteral("Шрифт|8421504|11|bu\x1Fjunk|x"), fontSpec);
+    EXPECT_EQ(TOptions::FontToString(fontSpec), QStringLiteral("Шрифт|8421504|11|bu"));
 }
 
 TEST(ShippedSettingsTest, EveryKeyHasAUsableValue)
@@ -270,8 +270,8 @@ TEST(ShippedSettingsTest, EveryKeyHasAUsableValue)
         const QString value = options.GetValue(key);
         ASSERT_FALSE(value.isEmpty());
         if (key.startsWith("Font|")) {
-            TFontSpec spec;
-            EXPECT_NO_THROW(TOptions::FontFromString(value, spec));
+            TFontSpec fontSpec;
+            EXPECT_NO_THROW(TOptions::FontFromString(value, fontSpec));
             EXPECT_EQ(value.count(u'|'), 3);
         }
         if (key.startsWith("Events|")) {
