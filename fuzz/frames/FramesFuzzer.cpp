@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "FrameDispatch.h"
 #include "Frames.h"
+#include "FuzzCheck.h"
 #include "TFrameBuffer.h"
 #include "TFrameSink.h"
 
@@ -16,12 +17,6 @@
 namespace {
 // Longer lists are left to the one-pass decoders alone: the reference is quadratic.
 constexpr std::size_t kCheckedFields = 256;
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // A field never holds its own separator or a terminator, and never reaches outside the frame.
 void CheckField(std::string_view frame, std::string_view field, bool mayHoldGs = true)

@@ -3,6 +3,7 @@
 // client hangs up. Each client must then be closed by the server and nobody may stay logged in.
 #include "Codec.h"
 #include "Frames.h"
+#include "FuzzCheck.h"
 #include "TChatServer.h"
 #include "TServerOptions.h"
 
@@ -27,12 +28,6 @@ namespace {
 constexpr int kClients = 3;
 // Spinning this long without every client seeing the close means the server lost track of one.
 constexpr int kMaxIdleTurns = 500;
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 struct TFuzzServer
 {

@@ -1,4 +1,5 @@
 // The INI reader as the settings store and the language table use it, over arbitrary file bytes.
+#include "FuzzCheck.h"
 #include "TIniFile.h"
 #include "TLanguage.h"
 #include "TOptions.h"
@@ -17,17 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TIniFile ini = TIniFile::FromData(bytes);
     for (const QString& section : ini.Sections()) {
-        for (const QString& key : ini.ReadSection(section)) {
-            if (ini.ReadString(section, key).size() > TIniFile::kMaxValueLength)
-                __builtin_trap();
-        }
+        for (const QString& key : ini.ReadSection(section))
+            Check(ini.ReadString(section, key).size() <= TIniFile::kMaxValueLength);
     }
     ini.WriteString(QStringLiteral("Chat"), QStringLiteral("NickName"), QStringLiteral("a\r\nb"));
     ini.EraseSection(QStringLiteral("ServerList"));
     // What was written must read back as one value: a line break must never make extra keys.
     const TIniFile reread = TIniFile::FromData(ini.ToData());
-    if (reread.ReadString(QStringLiteral("Chat"), QStringLiteral("NickName")).contains(u'\n'))
-        __builtin_trap();
+    Check(!reread.ReadString(QStringLiteral("Chat"), QStringLiteral("NickName")).contains(u'\n'));
 
     const QString fileName = folder.filePath(QStringLiteral("fuzz.ini"));
     QFile file(fileName);

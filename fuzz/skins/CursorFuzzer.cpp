@@ -1,4 +1,5 @@
 // The Windows cursor readers (".cur" and animated ".ani") over arbitrary file bytes.
+#include "FuzzCheck.h"
 #include "FuzzGuiApp.h"
 #include "TSkinCursor.h"
 
@@ -9,12 +10,6 @@ namespace {
 // Frames of an animation, and a picture side no cursor file can reasonably ask for.
 constexpr qsizetype kMaxFrames = 1000;
 constexpr int kMaxSide = 1024;
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 void CheckCursor(const std::optional<TSkinCursor>& cursor)
 {

@@ -1,5 +1,6 @@
 // The package reader over arbitrary archive bytes: every entry it keeps must have passed the safe-name
 // and size rules, and what it keeps is then read the way applying a skin reads it.
+#include "FuzzCheck.h"
 #include "FuzzGuiApp.h"
 #include "TPictureDecoder.h"
 #include "TSkinArchive.h"
@@ -11,12 +12,6 @@
 #include <cstdint>
 
 namespace {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 void ReadEntry(const QString& name, const QByteArray& bytes)
 {
     const QString lower = name.toLower();

@@ -1,5 +1,6 @@
 // The skin.ini grammar over arbitrary file bytes, and the window outline expression both as the file's
 // [main] MainRegion and as the input's first line taken whole.
+#include "FuzzCheck.h"
 #include "FuzzGuiApp.h"
 #include "RegionShapes.h"
 #include "TMainRegion.h"
@@ -11,12 +12,6 @@
 
 namespace {
 const QString kMain = QStringLiteral("main");
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // Only TSkinError may leave the grammar; anything else crashes the run, as it would crash LoadSkin.
 template <typename F> void Guarded(F&& read)
