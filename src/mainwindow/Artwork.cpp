@@ -1,14 +1,15 @@
 #include "Artwork.h"
 
+#include "RawPicture.h"
 #include "SplashOutline.h"
 
 #include <QPixmap>
+#include <QResource>
 
 namespace {
-// Naming the format spares the probing of every image plugin, each loaded from disk to be asked.
-QImage Png(const QString& resource)
+QImage Raw(const QString& name)
 {
-    return QImage(resource, "PNG");
+    return RawPicture::Decode(QResource(QStringLiteral(":/art/%1.qpix").arg(name)).uncompressedData());
 }
 } // namespace
 
@@ -24,19 +25,27 @@ QPolygon SplashPolygon()
 
 QImage SplashPicture()
 {
-    return Png(QStringLiteral(":/art/splash.png"));
+    return Raw(QStringLiteral("splash"));
 }
 
 QImage LampPicture()
 {
-    return Png(QStringLiteral(":/art/lamp.png"));
+    return Raw(QStringLiteral("lamp"));
+}
+
+QCursor HourglassCursor()
+{
+    const QImage picture = Raw(QStringLiteral("hourglass"));
+    if (picture.isNull())
+        return QCursor(Qt::WaitCursor);
+    return QCursor(QPixmap::fromImage(picture), kCursorSize / 2, kCursorSize / 2);
 }
 
 QImage TrayFrame(int index)
 {
     if (index < 0 || index >= kTrayFrameCount)
         index = 1;
-    return Png(QStringLiteral(":/art/tray%1.png").arg(index));
+    return Raw(QStringLiteral("tray%1").arg(index));
 }
 
 QIcon TrayIcon(int index)

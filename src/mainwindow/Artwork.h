@@ -1,20 +1,26 @@
 #pragma once
 
+#include <QCursor>
 #include <QIcon>
 #include <QImage>
 #include <QPolygon>
 
-// The program's own pictures: the splash, its progress lamp and the six tray frames, painted at
-// build time by tools/artgen and carried as resources; the splash outline is data of its own.
+// The program's own pictures: the splash with its progress lamp and hourglass, and the six tray
+// frames, painted at build time by tools/artgen and carried as resources; the splash outline is
+// data of its own.
 namespace Artwork {
 inline constexpr int kSplashWidth = 263;
 inline constexpr int kSplashHeight = 268;
 inline constexpr int kLampSize = 10;
 inline constexpr int kTrayFrameCount = 6;
+inline constexpr int kCursorSize = 32;
 
 QPolygon SplashPolygon();
 QImage SplashPicture();
 QImage LampPicture();
+// Our own, not the desktop theme's: that one is animated, and loading it held the splash up by
+// milliseconds.
+QCursor HourglassCursor();
 // 0 connected, 1 disconnected, 2..5 the connecting swing (3 and 5 alike).
 QImage TrayFrame(int index);
 QIcon TrayIcon(int index);

@@ -17,7 +17,7 @@ TfrmSplash::TfrmSplash(QWidget* parent)
       FMain(Artwork::SplashPicture()), FLamp(Artwork::LampPicture())
 {
     setFixedSize(264, 269);
-    setCursor(Qt::WaitCursor);
+    setCursor(Artwork::HourglassCursor());
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());

@@ -41,10 +41,10 @@ TSkinArchive TSkinPrefetch::Take(const TSkinArchive::TProgress& progress)
             percents.swap(FPercents);
             done = FDone;
         }
-        if (progress) {
-            for (const int percent : percents)
-                progress(percent);
-        }
+        // Reports that piled up while nobody took them are all in the past: only the newest is
+        // shown, since each step repaints the splash and waits for the display.
+        if (progress && !percents.isEmpty())
+            progress(percents.last());
         if (done)
             break;
     }

@@ -22,8 +22,8 @@ public:
     TSkinPrefetch& operator=(const TSkinPrefetch&) = delete;
 
     const QString& Path() const { return FPath; }
-    // Once only: waits for the archive, giving each report to progress as it arrives; rethrows the
-    // reader's error.
+    // Once only: waits for the archive, giving progress the newest report whenever some have
+    // arrived; rethrows the reader's error.
     TSkinArchive Take(const TSkinArchive::TProgress& progress);
 
 private:

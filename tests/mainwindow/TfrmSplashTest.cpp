@@ -89,3 +89,14 @@ TEST(TfrmSplash, ShapeFollowsThePicture)
     EXPECT_TRUE(shape.contains(QPoint(25, 75))); // the knob
     EXPECT_FALSE(shape.contains(QPoint(5, 5)));
 }
+
+// The carried pictures are whole, and the splash shows our own hourglass.
+TEST(TfrmSplash, CarriesItsPictures)
+{
+    EXPECT_EQ(Artwork::LampPicture().size(), QSize(Artwork::kLampSize, Artwork::kLampSize));
+    for (int i = 0; i < Artwork::kTrayFrameCount; ++i)
+        EXPECT_EQ(Artwork::TrayFrame(i).size(), QSize(16, 16)) << i;
+    const TfrmSplash splash;
+    EXPECT_EQ(splash.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(splash.cursor().pixmap().size(), QSize(Artwork::kCursorSize, Artwork::kCursorSize));
+}

@@ -358,7 +358,15 @@ TEST_F(SkinTargetTest, PrefetchedPackageAppliesWithTheSameProgressAndErrors)
     FWindow.PrefetchSkin("other.qsk");
     FWindow.PrefetchSkin("TEST.QSK"); // found regardless of case, and the later prefetch counts
     FWindow.LoadSkin("test.qsk");
-    EXPECT_EQ(QList<QList<QVariant>>(spy.begin(), spy.end()), plain);
+    // Reports that piled up on the worker arrive as their newest: a rising part of the plain ones.
+    ASSERT_FALSE(spy.isEmpty());
+    qsizetype at = 0;
+    for (const QList<QVariant>& report : spy) {
+        while (at < plain.size() && plain[at] != report)
+            ++at;
+        EXPECT_LT(at, plain.size()) << report.at(0).toInt();
+    }
+    EXPECT_EQ(spy.last(), plain.last());
     EXPECT_EQ(FWindow.MainPicture, picture);
 
     FWindow.PrefetchSkin("test.qsk");

@@ -15,6 +15,7 @@ constexpr int kSplashWidth = 263;
 constexpr int kSplashHeight = 268;
 constexpr int kLampSize = 10;
 constexpr int kTrayFrameCount = 6;
+constexpr int kCursorSize = 32;
 
 QPolygon SplashPolygon()
 {
@@ -144,6 +145,41 @@ QImage TrayFrame(int index)
         p.setBrush(QColor(60, 30, 0));
         p.drawEllipse(QPointF(kSwing[static_cast<std::size_t>((index - 2) % 4)], 8), 2.5, 2.5);
     }
+    return image;
+}
+
+QImage HourglassCursor()
+{
+    QImage image(kCursorSize, kCursorSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPen outline(Qt::black, 1.5);
+    // Two glass bulbs meeting at the waist, sand in the lower one, between two bars.
+    QPainterPath glass;
+    glass.moveTo(9, 5);
+    glass.lineTo(23, 5);
+    glass.cubicTo(23, 11, 18, 14, 17, 16);
+    glass.cubicTo(18, 18, 23, 21, 23, 27);
+    glass.lineTo(9, 27);
+    glass.cubicTo(9, 21, 14, 18, 15, 16);
+    glass.cubicTo(14, 14, 9, 11, 9, 5);
+    glass.closeSubpath();
+    p.setPen(outline);
+    p.setBrush(QColor(235, 240, 250));
+    p.drawPath(glass);
+    QPainterPath sand;
+    sand.moveTo(16, 19);
+    sand.cubicTo(19, 21, 22, 23, 22, 26);
+    sand.lineTo(10, 26);
+    sand.cubicTo(10, 23, 13, 21, 16, 19);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(220, 170, 30));
+    p.drawPath(sand);
+    p.setPen(outline);
+    p.setBrush(QColor(150, 90, 30));
+    p.drawRect(QRectF(7, 2.5, 18, 3));
+    p.drawRect(QRectF(7, 26.5, 18, 3));
     return image;
 }
 } // namespace ArtPainter
