@@ -28,8 +28,10 @@ QStringList AvatarFiles(const QString& folder)
 
 TAvatars::TAvatars(const QString& folder) : WorkPicture(kAvatarSize, kAvatarSize, QImage::Format_RGB32)
 {
-    FLoading = std::async(std::launch::async, [this, dir = QDir(folder), files = AvatarFiles(folder)] {
-        for (const QString& fileName : files) {
+    // Even listing the folder waits for the disk; the window is built meanwhile.
+    FLoading = std::async(std::launch::async, [this, folder] {
+        const QDir dir(folder);
+        for (const QString& fileName : AvatarFiles(folder)) {
             AddFile(dir.filePath(fileName), fileName);
         }
     });

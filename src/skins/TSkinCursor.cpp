@@ -30,6 +30,50 @@ std::uint32_t Dword(const QByteArray& b, qsizetype at)
 constexpr qsizetype kDirHeader = 6;
 constexpr qsizetype kDirEntry = 16;
 
+constexpr qsizetype kInfoHeader = 40;
+constexpr int kMaxCursorSide = 256;
+
+// The skins' cursors are 32-bit pictures with their mask; loading Qt's icon reader for them cost the
+// start-up milliseconds. This gives the same pixels: the alpha channel where the picture has one,
+// else the mask. Anything else (other depths, PNG frames, short data) is left to Qt.
+QImage PlainCursorPicture(const QByteArray& bytes, qsizetype entry)
+{
+    const qsizetype size = Dword(bytes, entry + 8);
+    const qsizetype offset = Dword(bytes, entry + 12);
+    if (offset < kDirHeader || size < kInfoHeader || offset > bytes.size() || size > bytes.size() - offset)
+        return {};
+    const qsizetype info = offset;
+    const auto width = qint32(Dword(bytes, info + 4));
+    const auto doubled = qint32(Dword(bytes, info + 8));
+    if (Dword(bytes, info) != kInfoHeader || Word(bytes, info + 12) != 1 || Word(bytes, info + 14) != 32 ||
+        Dword(bytes, info + 16) != 0 || width <= 0 || width > kMaxCursorSide || doubled <= 0 ||
+        doubled % 2 != 0 || doubled / 2 > kMaxCursorSide)
+        return {};
+    const int height = doubled / 2;
+    const qsizetype pixelBytes = qsizetype(width) * height * 4;
+    const qsizetype maskStride = (qsizetype(width) + 31) / 32 * 4;
+    if (kInfoHeader + pixelBytes + maskStride * height > size)
+        return {};
+    const auto* pixels = reinterpret_cast<const uchar*>(bytes.constData() + info + kInfoHeader);
+    const uchar* mask = pixels + pixelBytes;
+    bool hasAlpha = false;
+    for (qsizetype i = 3; i < pixelBytes && !hasAlpha; i += 4)
+        hasAlpha = pixels[i] != 0;
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        const int row = height - 1 - y; // bottom-up
+        const uchar* in = pixels + qsizetype(row) * width * 4;
+        const uchar* maskRow = mask + qsizetype(row) * maskStride;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += 4) {
+            const bool masked = (maskRow[x / 8] & (0x80 >> (x % 8))) != 0;
+            const int alpha = hasAlpha ? in[3] : (masked ? 0 : 255);
+            out[x] = qRgba(in[2], in[1], in[0], alpha);
+        }
+    }
+    return image;
+}
+
 std::optional<TSkinCursor::TFrame> DecodeCur(const QByteArray& bytes)
 {
     if (bytes.size() < kDirHeader + kDirEntry || Word(bytes, 0) != 0 ||
@@ -53,6 +97,8 @@ std::optional<TSkinCursor::TFrame> DecodeCur(const QByteArray& bytes)
     const qsizetype entry = kDirHeader + kDirEntry * best;
     const bool isCursor = Word(bytes, 2) == 2;
     const QPoint hotSpot = isCursor ? QPoint(Word(bytes, entry + 4), Word(bytes, entry + 6)) : QPoint();
+    if (QImage plain = PlainCursorPicture(bytes, entry); !plain.isNull())
+        return TSkinCursor::TFrame{plain, hotSpot, 0};
     // Qt's icon reader decodes the picture but not the hotspot; it reads the words of the hotspot as
     // planes and bit count, so those go in neutral and the file is called an icon.
     QByteArray icon = bytes;

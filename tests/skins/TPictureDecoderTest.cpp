@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -223,6 +224,36 @@ TEST(SkinCursorTest, CurKeepsItsHotspot)
     EXPECT_EQ(cursor->Frames[0].Image.size(), QSize(32, 32));
     EXPECT_EQ(cursor->Frames[0].Image.pixel(3, 3), 0xFF00FF00);
     EXPECT_EQ(qAlpha(cursor->Frames[0].Image.pixel(3, 4)), 0);
+}
+
+// Our own reading of 32-bit cursors gives what Qt's icon reader gives. Where every alpha byte is
+// zero (cursors made before pictures had alpha) the mask decides, as it does on Windows; Qt's
+// reader would show nothing at all.
+TEST(SkinCursorTest, PlainCursorsReadAsQtReadsThem)
+{
+    QImage picture = CursorPicture(0x80FF8000);
+    picture.setPixel(30, 2, 0xFF102030);
+    const QByteArray cur = CurFile(picture, {0, 0});
+    QByteArray icon = cur;
+    qToLittleEndian<quint16>(1, icon.data() + 2);
+    qToLittleEndian<quint32>(1, icon.data() + 10); // planes 1, bit count 0 in place of the hotspot
+    QBuffer buffer(&icon);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage expected = QImageReader(&buffer, "ico").read();
+    ASSERT_FALSE(expected.isNull());
+    const auto cursor = TSkinCursor::FromFile("x.cur", cur);
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(cursor->Frames[0].Image.convertToFormat(expected.format()), expected);
+
+    QByteArray maskOnly = cur;
+    constexpr qsizetype kPixels = 6 + 16 + 40;
+    for (qsizetype i = kPixels + 3; i < kPixels + 32 * 32 * 4; i += 4)
+        maskOnly[i] = 0;
+    const auto masked = TSkinCursor::FromFile("x.cur", maskOnly);
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(masked->Frames[0].Image.pixel(3, 3), 0xFFFF8000);
+    EXPECT_EQ(masked->Frames[0].Image.pixel(30, 2), 0xFF102030);
+    EXPECT_EQ(qAlpha(masked->Frames[0].Image.pixel(3, 4)), 0);
 }
 
 TEST(SkinCursorTest, AniGivesFramesWithTheirRate)
