@@ -66,10 +66,13 @@ void THotKeyX11::Register(int shortcut)
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
     xcb_keycode_t* codes = symbols ? xcb_key_symbols_get_keycode(symbols, keysym) : nullptr;
     for (xcb_keycode_t* code = codes; code && *code != XCB_NO_SYMBOL; ++code) {
+        // All variants are asked for before any answer is awaited: one round trip, not four.
+        std::array<xcb_void_cookie_t, kLockVariants.size()> cookies{};
+        for (std::size_t i = 0; i < kLockVariants.size(); ++i)
+            cookies[i] = xcb_grab_key_checked(connection, 1, FRoot, FModifiers | kLockVariants[i], *code,
+                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         bool held = true;
-        for (std::uint16_t lock : kLockVariants) {
-            auto cookie = xcb_grab_key_checked(connection, 1, FRoot, FModifiers | lock, *code,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        for (const xcb_void_cookie_t cookie : cookies) {
             if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
                 std::free(error);
                 held = false;
