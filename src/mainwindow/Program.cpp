@@ -35,6 +35,9 @@ int RunProgram(int& argc, char** argv, const QString& programDir,
     // The main window starts hidden and hides again to the tray: no window closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const QString folder = programDir.isEmpty() ? QApplication::applicationDirPath() : programDir;
+    std::unique_ptr<TSkinPrefetch> firstSkin = TfrmMain::PrefetchFirstSkin(folder);
+
     auto splash = std::make_unique<TfrmSplash>();
     splash->SetRegion();
     splash->show();
@@ -43,7 +46,7 @@ int RunProgram(int& argc, char** argv, const QString& programDir,
     fontConfiguration.join();
     InstallFontSubstitutions();
 
-    TfrmMain main(programDir.isEmpty() ? QApplication::applicationDirPath() : programDir, splash.get());
+    TfrmMain main(folder, splash.get(), nullptr, {}, std::move(firstSkin));
     if (main.IsTerminated())
         return 1;
     TStopSignals stop;

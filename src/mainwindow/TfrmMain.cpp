@@ -49,10 +49,12 @@ void Fill(QWidget* panel, QWidget* child)
 }
 } // namespace
 
-TfrmMain::TfrmMain(const QString& programDir, TfrmSplash* splash, TSoundOutput* sound, TMessageSink messages)
+TfrmMain::TfrmMain(const QString& programDir, TfrmSplash* splash, TSoundOutput* sound, TMessageSink messages,
+                   std::unique_ptr<TSkinPrefetch> firstSkin)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), TSkinTarget(programDir), FSound(sound),
       FMessageSink(std::move(messages))
 {
+    AdoptPrefetch(std::move(firstSkin));
     setWindowTitle(QStringLiteral("Quillo2000"));
     setWindowIcon(Artwork::TrayIcon(0));
     QFont form(QStringLiteral("MS Sans Serif"));
@@ -78,6 +80,17 @@ TfrmMain::~TfrmMain()
     FNotifier.reset();
 }
 
+std::unique_ptr<TSkinPrefetch> TfrmMain::PrefetchFirstSkin(const QString& programDir)
+{
+    TOptions options(programDir + QStringLiteral("/Quillo2000.ini"));
+    try {
+        options.Load();
+    } catch (const std::exception&) {
+        return {}; // FormCreate reads them again and says what is wrong
+    }
+    return StartPrefetch(programDir, options.GetValue(QStringLiteral("Skins|Skin")));
+}
+
 void TfrmMain::FormCreate(TfrmSplash* splash)
 {
     FControlsShown = false;
@@ -87,7 +100,8 @@ void TfrmMain::FormCreate(TfrmSplash* splash)
     } catch (const std::exception& error) {
         FMessageSink(QString::fromStdString(error.what()));
     }
-    // The package is read meanwhile on a worker; LoadSkin below still applies it in its place.
+    // The package is read meanwhile on a worker, unless the program began that already; LoadSkin
+    // below still applies it in its place.
     PrefetchSkin(FOptions->GetValue(QStringLiteral("Skins|Skin")));
     for (TImgButton*& button : SkinButtons)
         button = new TImgButton(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TOptionsHost.h"
+#include "TSkinPrefetch.h"
 #include "TSkinTarget.h"
 #include "Types.h"
 
@@ -47,9 +48,13 @@ public:
 
     // Builds the window in FormCreate's order. splash, when given, shows the first skin's progress.
     // sound and messages, when given, replace the audio output and the message box (tests record).
+    // firstSkin, from PrefetchFirstSkin, is the skin package already being read.
     TfrmMain(const QString& programDir, TfrmSplash* splash = nullptr, TSoundOutput* sound = nullptr,
-             TMessageSink messages = {});
+             TMessageSink messages = {}, std::unique_ptr<TSkinPrefetch> firstSkin = {});
     ~TfrmMain() override;
+    // Starts reading the skin the settings name, before the window exists: it is the longest step
+    // of building the window and needs nothing of it. Nothing when the settings cannot be read.
+    static std::unique_ptr<TSkinPrefetch> PrefetchFirstSkin(const QString& programDir);
 
     // Saves and releases; afterwards the window handles nothing more. Safe to call twice.
     void Terminate() override;

@@ -42,41 +42,6 @@ quint16 Le16(const uchar* at)
     return quint16(at[0] | at[1] << 8);
 }
 
-// The skins' big pictures are plain 24-bit bitmaps; Qt's reader takes them line by line through a
-// device and costs several milliseconds of start-up. This gives the same RGB32 pixels straight from
-// memory; anything else (other depths, compression, other headers, short data) is left to Qt.
-QImage PlainBitmap(const QByteArray& bytes)
-{
-    constexpr qsizetype kFileHeader = 14;
-    constexpr quint32 kInfoHeader = 40;
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    if (bytes.size() < kFileHeader + kInfoHeader || data[0] != 'B' || data[1] != 'M')
-        return {};
-    const uchar* info = data + kFileHeader;
-    const qint32 width = qint32(Le32(info + 4));
-    const qint32 height = qint32(Le32(info + 8));
-    if (Le32(info) != kInfoHeader || Le16(info + 12) != 1 || Le16(info + 14) != 24 || Le32(info + 16) != 0 ||
-        width <= 0 || height == 0 || height == INT32_MIN || width > TPictureDecoder::kMaxSide)
-        return {};
-    const int rows = height < 0 ? -height : height;
-    if (rows > TPictureDecoder::kMaxSide || qint64(width) * rows > TPictureDecoder::kMaxPixels)
-        return {};
-    const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
-    const qint64 offset = Le32(data + 10);
-    if (offset < kFileHeader + kInfoHeader || offset + stride * rows > bytes.size())
-        return {};
-    QImage image(width, rows, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    for (int y = 0; y < rows; ++y) {
-        const uchar* in = data + offset + stride * (height < 0 ? y : rows - 1 - y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += 3)
-            out[x] = qRgb(in[2], in[1], in[0]);
-    }
-    return image;
-}
-
 using TEmf2Svg = decltype(&emf2svg);
 
 // Few skins carry metafiles; loading the converter and its libraries with the program would cost
@@ -127,6 +92,41 @@ QImage TPictureDecoder::Raster(const QString& name, const QByteArray& bytes, con
         throw TSkinError(QStringLiteral("%1: cannot decode: %2").arg(name, reader.errorString()));
     }
     CheckSize(name, image.size());
+    return image;
+}
+
+// The skins' big pictures are plain 24-bit bitmaps; Qt's reader takes them line by line through a
+// device and costs several milliseconds of start-up. This gives the same RGB32 pixels straight from
+// memory; anything else (other depths, compression, other headers, short data) is left to Qt.
+QImage TPictureDecoder::PlainBitmap(const QByteArray& bytes)
+{
+    constexpr qsizetype kFileHeader = 14;
+    constexpr quint32 kInfoHeader = 40;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (bytes.size() < kFileHeader + kInfoHeader || data[0] != 'B' || data[1] != 'M')
+        return {};
+    const uchar* info = data + kFileHeader;
+    const qint32 width = qint32(Le32(info + 4));
+    const qint32 height = qint32(Le32(info + 8));
+    if (Le32(info) != kInfoHeader || Le16(info + 12) != 1 || Le16(info + 14) != 24 || Le32(info + 16) != 0 ||
+        width <= 0 || height == 0 || height == INT32_MIN || width > kMaxSide)
+        return {};
+    const int rows = height < 0 ? -height : height;
+    if (rows > kMaxSide || qint64(width) * rows > kMaxPixels)
+        return {};
+    const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
+    const qint64 offset = Le32(data + 10);
+    if (offset < kFileHeader + kInfoHeader || offset + stride * rows > bytes.size())
+        return {};
+    QImage image(width, rows, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < rows; ++y) {
+        const uchar* in = data + offset + stride * (height < 0 ? y : rows - 1 - y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += 3)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
     return image;
 }
 

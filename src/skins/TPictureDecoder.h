@@ -18,6 +18,9 @@ public:
     static QImage Picture(const QString& name, const QByteArray& bytes);
     // A Windows bitmap whatever the name says.
     static QImage Bitmap(const QString& name, const QByteArray& bytes);
+    // The plain 24-bit bitmaps skins are made of, read without Qt's reader and safe on any thread;
+    // a null image for anything else, which Bitmap still reads.
+    static QImage PlainBitmap(const QByteArray& bytes);
     static bool IsSupported(const QString& name);
 
 private:

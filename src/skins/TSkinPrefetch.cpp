@@ -1,6 +1,29 @@
 #include "TSkinPrefetch.h"
 
+#include "TPictureDecoder.h"
+
 #include <utility>
+
+namespace {
+TDecodedPictures Decode(const TSkinArchive& archive)
+{
+    TDecodedPictures pictures;
+    for (const QString& name : archive.EntryNames()) {
+        const QString key = name.toLower();
+        const QByteArray* bytes = archive.Find(name);
+        if (!bytes)
+            continue;
+        if (key.endsWith(u".bmp")) {
+            if (QImage bitmap = TPictureDecoder::PlainBitmap(*bytes); !bitmap.isNull())
+                pictures.Bitmaps.insert(key, bitmap);
+        } else if (key.endsWith(u".cur") || key.endsWith(u".ani")) {
+            if (auto cursor = TSkinCursor::FromFile(name, *bytes))
+                pictures.Cursors.insert(key, *cursor);
+        }
+    }
+    return pictures;
+}
+} // namespace
 
 TSkinPrefetch::TSkinPrefetch(QString path) : FPath(std::move(path)), FWorker([this] { Read(); }) {}
 
@@ -23,8 +46,10 @@ void TSkinPrefetch::Read()
     } catch (...) {
         error = std::current_exception();
     }
+    TDecodedPictures pictures = archive ? Decode(*archive) : TDecodedPictures{};
     const std::lock_guard lock(FMutex);
     FArchive = std::move(archive);
+    FPictures = std::move(pictures);
     FError = error;
     FDone = true;
     FChanged.notify_one();

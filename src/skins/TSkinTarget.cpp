@@ -48,13 +48,26 @@ const QByteArray& Entry(const TSkinArchive& archive, const QString& section, con
     return *bytes;
 }
 
-QImage ReadPicture(const TSkinIni& ini, const TSkinArchive& archive, const QString& key)
+// What the prefetch worker decoded of the entry, else nothing.
+QImage AheadBitmap(const TDecodedPictures* ahead, const QString& name)
+{
+    return ahead ? ahead->Bitmaps.value(name.toLower()) : QImage();
+}
+
+QImage ReadPicture(const TSkinIni& ini, const TSkinArchive& archive, const QString& key,
+                   const TDecodedPictures* ahead)
 {
     const QString name = ini.FileName(kMain, key);
     if (!TPictureDecoder::IsSupported(name)) {
         TSkinIni::Fail(kMain, key, name, QStringLiteral("unsupported picture type"));
     }
-    return TPictureDecoder::Picture(name, Entry(archive, kMain, key, name));
+    const QByteArray& bytes = Entry(archive, kMain, key, name);
+    if (name.endsWith(u".bmp", Qt::CaseInsensitive)) {
+        if (QImage decoded = AheadBitmap(ahead, name); !decoded.isNull()) {
+            return decoded;
+        }
+    }
+    return TPictureDecoder::Picture(name, bytes);
 }
 
 // The invisible outline: Qt treats an empty mask as none, so the mask lies wholly outside the window.
@@ -85,8 +98,13 @@ void TSkinTarget::LoadSkin(const QString& packageFile)
     struct TDone
     {
         bool& Flag;
-        ~TDone() { Flag = false; }
-    } done{FLoading};
+        const TDecodedPictures*& Ahead;
+        ~TDone()
+        {
+            Flag = false;
+            Ahead = nullptr;
+        }
+    } done{FLoading, FAhead};
 
     // Painting goes on while the package unpacks; user input waits until the skin is applied.
     const auto progress = [this](int percent) {
@@ -95,9 +113,11 @@ void TSkinTarget::LoadSkin(const QString& packageFile)
     };
     const QString path = FindEntryPath(SkinsDir(), packageFile);
     std::unique_ptr<TSkinPrefetch> prefetch = std::move(FPrefetch);
-    const TSkinArchive archive = prefetch && prefetch->Path() == path
-                                     ? prefetch->Take(progress)
-                                     : TSkinArchive::Open(path, {}, progress);
+    const bool prefetched = prefetch && prefetch->Path() == path;
+    const TSkinArchive archive =
+        prefetched ? prefetch->Take(progress) : TSkinArchive::Open(path, {}, progress);
+    const TDecodedPictures ahead = prefetched ? prefetch->TakePictures() : TDecodedPictures{};
+    FAhead = &ahead;
     const QByteArray* iniBytes = archive.Find(QStringLiteral("skin.ini"));
     if (!iniBytes) {
         throw TSkinError(QStringLiteral("%1: the package holds no skin.ini").arg(packageFile));
@@ -117,7 +137,21 @@ void TSkinTarget::LoadSkin(const QString& packageFile)
 
 void TSkinTarget::PrefetchSkin(const QString& packageFile)
 {
-    FPrefetch = std::make_unique<TSkinPrefetch>(FindEntryPath(SkinsDir(), packageFile));
+    const QString path = FindEntryPath(SkinsDir(), packageFile);
+    if (!FPrefetch || FPrefetch->Path() != path) {
+        FPrefetch = std::make_unique<TSkinPrefetch>(path);
+    }
+}
+
+std::unique_ptr<TSkinPrefetch> TSkinTarget::StartPrefetch(const QString& programDir,
+                                                          const QString& packageFile)
+{
+    return std::make_unique<TSkinPrefetch>(FindEntryPath(SkinsFolder(programDir), packageFile));
+}
+
+void TSkinTarget::AdoptPrefetch(std::unique_ptr<TSkinPrefetch> prefetch)
+{
+    FPrefetch = std::move(prefetch);
 }
 
 void TSkinTarget::ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archive, int index)
@@ -126,7 +160,11 @@ void TSkinTarget::ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archiv
     const QString name = QString::fromLatin1(row.Name);
     const QList<int> coord = ini.IntegerList(kButtons, name + QStringLiteral("Coord"), 2);
     const QString file = ini.FileName(kButtons, name);
-    const QImage strip = TPictureDecoder::Bitmap(file, Entry(archive, kButtons, name, file));
+    const QByteArray& bytes = Entry(archive, kButtons, name, file);
+    QImage strip = AheadBitmap(FAhead, file);
+    if (strip.isNull()) {
+        strip = TPictureDecoder::Bitmap(file, bytes);
+    }
     TImgButton* button = SkinButtons[index];
     if (!button) {
         throw TSkinError(QStringLiteral("button %1 was not created").arg(name));
@@ -189,13 +227,13 @@ void TSkinTarget::ApplyOptions(const TSkinIni& ini)
 
 void TSkinTarget::ApplyPictures(const TSkinIni& ini, const TSkinArchive& archive)
 {
-    WallPicture = ReadPicture(ini, archive, QStringLiteral("Wall"));
+    WallPicture = ReadPicture(ini, archive, QStringLiteral("Wall"), FAhead);
     const QRect chat = ChatArea()->geometry();
     WallPanel()->setGeometry(chat.left(), chat.top(), chat.width(), 0);
     SkinPicturesChanged();
-    MainPicture = ReadPicture(ini, archive, QStringLiteral("Main"));
+    MainPicture = ReadPicture(ini, archive, QStringLiteral("Main"), FAhead);
     SkinPicturesChanged();
-    SplitterPicture = ReadPicture(ini, archive, QStringLiteral("Splitter"));
+    SplitterPicture = ReadPicture(ini, archive, QStringLiteral("Splitter"), FAhead);
     SkinPicturesChanged();
 }
 
@@ -242,6 +280,13 @@ void TSkinTarget::LoadSkinCursor(TCursorRole role, const QString& name, const TS
     const QByteArray* bytes = archive.Find(name);
     if (!bytes) {
         return;
+    }
+    if (FAhead) {
+        const auto ahead = FAhead->Cursors.constFind(name.toLower());
+        if (ahead != FAhead->Cursors.constEnd()) {
+            Cursors.Replace(role, *ahead);
+            return;
+        }
     }
     if (const auto cursor = TSkinCursor::FromFile(name, *bytes)) {
         Cursors.Replace(role, *cursor);

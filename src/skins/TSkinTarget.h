@@ -18,6 +18,7 @@ class TSkinTarget;
 class TSkinIni;
 class TSkinArchive;
 class TSkinPrefetch;
+struct TDecodedPictures;
 
 using TSkinClickHandler = void (TSkinTarget::*)(TCustomImgButton* sender);
 
@@ -47,8 +48,12 @@ public:
     // leaving the steps before it done. Re-entrant calls while one runs are refused with TSkinError.
     void LoadSkin(const QString& packageFile);
     // Starts reading that package on a worker thread; the next LoadSkin of the same package takes it
-    // from there, progress reports included. Nothing is applied before LoadSkin.
+    // from there, progress reports included. Nothing is applied before LoadSkin. A reading of the
+    // same package already under way is kept.
     void PrefetchSkin(const QString& packageFile);
+    // The same reading started before there is a window to take it, as the program starts.
+    static std::unique_ptr<TSkinPrefetch> StartPrefetch(const QString& programDir,
+                                                        const QString& packageFile);
     void LoadFonts();
     void UnLoadFonts();
     void UnLoadRegions();
@@ -119,6 +124,8 @@ public:
     TSkinProgress SkinProgress;
 
     const QString& ProgramDir() const { return FProgramDir; }
+    // A reading from StartPrefetch, for PrefetchSkin and LoadSkin to take over.
+    void AdoptPrefetch(std::unique_ptr<TSkinPrefetch> prefetch);
     QString SkinsDir() const;
     QString FontsDir() const;
 
@@ -136,6 +143,8 @@ private:
     QString FProgramDir;
     bool FLoading = false;
     std::unique_ptr<TSkinPrefetch> FPrefetch;
+    // While a prefetched package is applied: its pictures, decoded on the worker.
+    const TDecodedPictures* FAhead = nullptr;
 };
 
 // The button table, in SkinButtons order. The hint key of DeleteChannel is not built from its name.

@@ -25,10 +25,11 @@ struct TStarted
 {
     explicit TStarted(const std::map<QString, QString>& settings = {}) : Folder(settings) {}
 
-    void Start()
+    void Start(std::unique_ptr<TSkinPrefetch> firstSkin = {})
     {
-        Main = std::make_unique<TfrmMain>(Folder.Path(), nullptr, &Sound,
-                                          [this](const QString& text) { Messages << text; });
+        Main = std::make_unique<TfrmMain>(
+            Folder.Path(), nullptr, &Sound, [this](const QString& text) { Messages << text; },
+            std::move(firstSkin));
     }
 
     TestProgramFolder Folder;
@@ -120,6 +121,27 @@ TEST(TfrmMain, BrokenSkinFallsBackToTheDefaultAndStoresIt)
                                                            "Попытка загрузить кожу по умолчанию.")});
     started.Main->Terminate();
     EXPECT_EQ(started.Folder.StoredValue(QStringLiteral("Skins|Skin")), QStringLiteral("default.qsk"));
+}
+
+// The program starts reading the skin before the window exists; the window applies it as if it
+// had read it itself, failures included.
+TEST(TfrmMain, SkinReadBeforeTheWindowAppliesTheSame)
+{
+    TStarted plain;
+    plain.Start();
+    TStarted early;
+    early.Start(TfrmMain::PrefetchFirstSkin(early.Folder.Path()));
+    ASSERT_FALSE(early.Main->IsTerminated());
+    EXPECT_EQ(early.Main->MainPicture, plain.Main->MainPicture);
+    EXPECT_EQ(early.Main->size(), plain.Main->size());
+    EXPECT_EQ(early.Main->mask(), plain.Main->mask());
+
+    TStarted broken(std::map<QString, QString>{{QStringLiteral("Skins|Skin"), QStringLiteral("broken.qsk")}});
+    broken.Folder.WriteBrokenSkin(QStringLiteral("broken.qsk"));
+    broken.Start(TfrmMain::PrefetchFirstSkin(broken.Folder.Path()));
+    ASSERT_FALSE(broken.Main->IsTerminated());
+    EXPECT_EQ(broken.Messages, QStringList{QStringLiteral("Ошибка загрузки шкуры broken.qsk.\r\n"
+                                                          "Попытка загрузить кожу по умолчанию.")});
 }
 
 TEST(TfrmMain, NoApplicableSkinEndsTheProgramAfterTheMessage)

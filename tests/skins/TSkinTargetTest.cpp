@@ -291,6 +291,13 @@ TEST_F(SkinTargetTest, CursorsReplaceTheirRolesOnly)
     const QImage first = busy.cursor().pixmap().toImage();
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return busy.cursor().pixmap().toImage() != first; }, kAnimationTimeoutMs));
+
+    // The same when the package was read, and its cursors decoded, on the worker.
+    FWindow.PrefetchSkin("test.qsk");
+    FWindow.LoadSkin("test.qsk");
+    EXPECT_EQ(FWindow.SkinButtons[0]->cursor().hotSpot(), QPoint(3, 4));
+    EXPECT_EQ(FWindow.Cursors.Current(crIBeam).shape(), Qt::IBeamCursor);
+    EXPECT_TRUE(FWindow.Cursors.IsAnimated(crHourGlass));
 }
 
 TEST_F(SkinTargetTest, LanguageGivesTheHints)
