@@ -1,5 +1,6 @@
 #include "ArtPainter.h"
 
+#include "Artwork.h"
 #include "SplashOutline.h"
 
 #include <QLinearGradient>
@@ -11,11 +12,21 @@
 
 namespace ArtPainter {
 namespace {
-constexpr int kSplashWidth = 263;
-constexpr int kSplashHeight = 268;
-constexpr int kLampSize = 10;
-constexpr int kTrayFrameCount = 6;
-constexpr int kCursorSize = 32;
+using Artwork::kCursorSize;
+using Artwork::kLampSize;
+using Artwork::kSplashHeight;
+using Artwork::kSplashWidth;
+using Artwork::kTrayFrameCount;
+
+constexpr int kTraySize = 16;
+
+// A square picture to paint on, transparent where nothing is painted.
+QImage Transparent(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
 
 QPolygon SplashPolygon()
 {
@@ -109,8 +120,7 @@ QImage SplashPicture()
 
 QImage LampPicture()
 {
-    QImage image(kLampSize, kLampSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = Transparent(kLampSize);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QRadialGradient light(QPointF(3.5, 3.5), 6);
@@ -127,8 +137,7 @@ QImage TrayFrame(int index)
 {
     if (index < 0 || index >= kTrayFrameCount)
         index = 1;
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = Transparent(kTraySize);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     if (index == 0) {
@@ -150,8 +159,7 @@ QImage TrayFrame(int index)
 
 QImage HourglassCursor()
 {
-    QImage image(kCursorSize, kCursorSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = Transparent(kCursorSize);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QPen outline(Qt::black, 1.5);
