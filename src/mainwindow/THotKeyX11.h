@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-// A system-wide hot key as an X key grab on the root window. The only file that talks to X.
+// A system-wide hot key as an X key grab on the root window.
 // Where there is no X connection, or another client holds the key, IsRegistered() is false and
 // the program goes on without it.
 class THotKeyX11 : public QObject, public QAbstractNativeEventFilter

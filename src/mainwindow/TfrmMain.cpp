@@ -21,6 +21,7 @@
 #include "TUserDelegate.h"
 #include "TUserListView.h"
 #include "TWallPanel.h"
+#include "TWithdrawalX11.h"
 #include "TfrmSplash.h"
 
 #include <QApplication>
@@ -267,6 +268,7 @@ void TfrmMain::WireApplication()
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain::Terminate);
     FHotKey = std::make_unique<THotKeyX11>(kHotKeyValue);
     connect(FHotKey.get(), &THotKeyX11::KeyDown, this, &TfrmMain::ShowMainForm);
+    FWithdrawal = std::make_unique<TWithdrawalX11>(*this);
     CreateShortcuts();
 }
 
@@ -293,6 +295,7 @@ void TfrmMain::Terminate()
     TSkinTarget::UnLoadFonts();
     TSkinTarget::UnLoadRegions();
     FHotKey.reset();
+    FWithdrawal.reset();
     if (FTray)
         FTray->Icon().hide();
     hide();
@@ -328,6 +331,16 @@ void TfrmMain::ShowMainForm()
     if (FTerminated)
         return;
     FHidePending = false;
+    if (FWithdrawal)
+        FWithdrawal->WhenWithdrawn([this] { ShowWithdrawn(); });
+    else
+        ShowWithdrawn();
+}
+
+void TfrmMain::ShowWithdrawn()
+{
+    if (FTerminated)
+        return;
     FShownAt.start();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -339,6 +352,8 @@ void TfrmMain::ShowMainForm()
 
 void TfrmMain::HideMainForm()
 {
+    if (FWithdrawal)
+        FWithdrawal->Cancel();
     hide();
 }
 

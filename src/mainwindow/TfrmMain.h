@@ -36,6 +36,7 @@ class TTrayIcon;
 class TUserListView;
 class TUsers;
 class TWallPanel;
+class TWithdrawalX11;
 
 // The hub of the program: owns the settings, the language table, the avatars, the chat client and
 // the views; a skin dresses it; it lives in the tray and is shown on request.
@@ -177,6 +178,7 @@ private:
     void OnEvent(const char* key);
     void SleepFinished(bool asleep);
     void CommitData(QSessionManager& manager);
+    void ShowWithdrawn();
 
     std::unique_ptr<TOptions> FOptions;
     std::unique_ptr<TLanguage> FLanguage;
@@ -186,6 +188,7 @@ private:
     std::unique_ptr<TNotifier> FNotifier;
     std::unique_ptr<TOptionsOpener> FOptionsOpener;
     std::unique_ptr<THotKeyX11> FHotKey;
+    std::unique_ptr<TWithdrawalX11> FWithdrawal;
     TTrayIcon* FTray = nullptr;
     TRequestGate* FRequestGate = nullptr;
     TSleepCurtain* FCurtain = nullptr;
