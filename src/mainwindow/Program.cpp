@@ -27,10 +27,11 @@ int RunProgram(int& argc, char** argv, const QString& programDir,
                const std::function<void(TfrmMain&)>& started)
 {
     PreferXcbOnWayland();
-    // Reading the system's font configuration is the longest single step of start-up and needs
-    // nothing of ours: it runs while the application and the splash come up, which draw no text.
-    std::jthread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
+    // Reading the system's font configuration is the longest single step of start-up and needs
+    // nothing of ours: it runs while the splash comes up and waits for the display. Begun before the
+    // application, it slowed the application's own loading by more than it saved.
+    std::jthread fontConfiguration([] { FcInit(); });
     QApplication::setApplicationName(QStringLiteral("Quillo 2000"));
     // The main window starts hidden and hides again to the tray: no window closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
