@@ -5,6 +5,7 @@
 #include "Printers.h"
 #include "TLoopbackPeer.h"
 #include "TOptions.h"
+#include "TTcpConnection.h"
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -134,7 +135,7 @@ protected:
         return QTest::qWaitFor([&] { return Events->contains(event); }, Timeout);
     }
 
-    QTcpSocket* ClientSocket() const { return Client->findChild<QTcpSocket*>(); }
+    TTcpConnection* ClientSocket() const { return Client->findChild<TTcpConnection*>(); }
 
     QTemporaryDir Dir;
     TOptions Options;
@@ -159,9 +160,12 @@ TEST_F(TClientChatTest, LoginFrameFirstThenKeepAliveBeforeAcceptance)
 TEST_F(TClientChatTest, SocketIsTunedForChat)
 {
     ConnectClient(false);
-    EXPECT_EQ(ClientSocket()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 #if defined(Q_OS_LINUX)
-    const auto fd = static_cast<int>(ClientSocket()->socketDescriptor());
+    const int fd = ClientSocket()->Descriptor();
+    int noDelay = 0;
+    socklen_t noDelaySize = sizeof noDelay;
+    ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &noDelaySize), 0);
+    EXPECT_EQ(noDelay, 1);
     unsigned int userTimeout = 0;
     socklen_t size = sizeof userTimeout;
     ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, &size), 0);

@@ -1,5 +1,7 @@
 #include "TLoopbackPeer.h"
 
+#include "TTcpConnection.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -39,7 +41,8 @@ void TLoopbackPeer::Send(const QByteArray& bytes)
     FClient->flush();
 }
 
-bool TLoopbackPeer::SendInReads(const QByteArray& stream, const std::vector<int>& cuts, QTcpSocket* reader)
+bool TLoopbackPeer::SendInReads(const QByteArray& stream, const std::vector<int>& cuts,
+                                TTcpConnection* reader)
 {
     int from = 0;
     std::vector<int> ends = cuts;
@@ -47,7 +50,7 @@ bool TLoopbackPeer::SendInReads(const QByteArray& stream, const std::vector<int>
     for (int end : ends) {
         if (end <= from)
             continue;
-        QSignalSpy read(reader, &QTcpSocket::readyRead);
+        QSignalSpy read(reader, &TTcpConnection::ReadyRead);
         Send(stream.mid(from, end - from));
         if (!read.wait(Timeout))
             return false;

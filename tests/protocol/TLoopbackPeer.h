@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+class TTcpConnection;
+
 #include <vector>
 
 // The server side of a test: accepts one client on loopback, records every byte it receives and
@@ -25,7 +27,7 @@ public:
     bool NothingMoreArrives(int waitMs);
     void Send(const QByteArray& bytes);
     // Each piece arrives as a read of its own at `reader`, the client's end of the connection.
-    bool SendInReads(const QByteArray& stream, const std::vector<int>& cuts, QTcpSocket* reader);
+    bool SendInReads(const QByteArray& stream, const std::vector<int>& cuts, TTcpConnection* reader);
     bool WaitForClose();
     QTcpSocket* Client() const { return FClient; }
     bool HasPendingConnection() const { return FServer.hasPendingConnections(); }

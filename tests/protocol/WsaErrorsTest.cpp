@@ -1,36 +1,22 @@
 #include "WsaErrors.h"
 
-#include <QString>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 namespace {
-TEST(WsaErrorsTest, SocketErrorsAndSystemTexts)
+TEST(WsaErrorsTest, SystemErrorsReadAsOnWindows)
 {
-    struct TCase
+    const struct
     {
-        QAbstractSocket::SocketError Error;
-        QString Message;
+        int Error;
         int Code;
+    } cases[] = {
+        {ECONNREFUSED, 10061}, {ETIMEDOUT, 10060},  {EADDRNOTAVAIL, 10049}, {ENETUNREACH, 10051},
+        {EHOSTUNREACH, 10065}, {ECONNRESET, 10054}, {EPIPE, 10054},         {ENOBUFS, 10055},
+        {EMFILE, 10055},       {0, 10107},          {EIO, 10107},
     };
-    const TCase cases[] = {
-        {QAbstractSocket::ConnectionRefusedError, "Connection refused", 10061},
-        {QAbstractSocket::SocketTimeoutError, "", 10060},
-        {QAbstractSocket::SocketAddressNotAvailableError, "", 10049},
-        {QAbstractSocket::HostNotFoundError, "", 11001},
-        {QAbstractSocket::NetworkError, "Network unreachable", 10051},
-        {QAbstractSocket::NetworkError, "Host unreachable", 10065},
-        // Failures of a read or write carry the system's own text.
-        {QAbstractSocket::NetworkError, qt_error_string(ETIMEDOUT), 10060},
-        {QAbstractSocket::NetworkError, qt_error_string(ECONNRESET), 10054},
-        {QAbstractSocket::NetworkError, "something else", 10050},
-        {QAbstractSocket::UnknownSocketError, "", 10107},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Message.toStdString());
-        EXPECT_EQ(WsaErrorCode(c.Error, c.Message), c.Code) << c.Error;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(WsaErrorCode(c.Error), c.Code) << c.Error;
 }
 } // namespace

@@ -95,8 +95,8 @@ TEST(ClientFaultsTest, StalledServerQueueStaysBoundedInBytes)
     for (int i = 0; i < kLines && rig.Events.isEmpty(); ++i) {
         rig.Client->SendLine(mkBasic, text);
         QTest::qWait(0);
-        if (QTcpSocket* socket = rig.ClientSocket())
-            mostQueued = std::max(mostQueued, socket->bytesToWrite());
+        if (TTcpConnection* socket = rig.ClientSocket())
+            mostQueued = std::max(mostQueued, socket->BytesToWrite());
     }
     std::printf("at most %lld KiB waited in the client's send queue\n",
                 static_cast<long long>(mostQueued / 1024));

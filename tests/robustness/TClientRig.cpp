@@ -2,7 +2,6 @@
 
 #include "Codec.h"
 
-#include <QTcpSocket>
 #include <QTest>
 
 #include <algorithm>
@@ -61,9 +60,9 @@ bool TClientRig::WaitForEvent(const QString& event, int timeoutMs)
     return QTest::qWaitFor([&] { return Events.contains(event); }, timeoutMs);
 }
 
-QTcpSocket* TClientRig::ClientSocket() const
+TTcpConnection* TClientRig::ClientSocket() const
 {
-    return Client->findChild<QTcpSocket*>();
+    return Client->findChild<TTcpConnection*>();
 }
 
 TStallMeter::TStallMeter()

@@ -3,6 +3,7 @@
 #include "TClientChat.h"
 #include "TOptions.h"
 #include "TScriptedPeer.h"
+#include "TTcpConnection.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -23,7 +24,7 @@ public:
     // Connects, takes the login frame and, with accept, answers it.
     bool ConnectClient(bool accept = true);
     bool WaitForEvent(const QString& event, int timeoutMs = TScriptedPeer::kTimeoutMs);
-    QTcpSocket* ClientSocket() const;
+    TTcpConnection* ClientSocket() const;
 
     QTemporaryDir Dir;
     TOptions Options;

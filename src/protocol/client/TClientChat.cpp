@@ -5,25 +5,22 @@
 #include "FrameDispatch.h"
 #include "Frames.h"
 #include "TOptions.h"
+#include "TTcpConnection.h"
 #include "WsaErrors.h"
 
-#include <QHostAddress>
-#include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTcpSocket>
 #include <QTimer>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
 constexpr int KeepAliveInterval = 60000;
-// Qt reads no further ahead than this; together with the frame buffer's cap it bounds memory.
-constexpr qint64 ReadBufferSize = 64 * 1024;
 
 // Dotted decimal only, four parts of 0 to 255 without leading zeros: no name lookup, and none of
 // the shorthand forms (127.1, 0x7f.0.0.1, octal) that would reach an address nobody typed.
-QHostAddress ParseDottedIPv4(const QString& text)
+std::optional<quint32> ParseDottedIPv4(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral(
         "^(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})$"));
@@ -37,24 +34,22 @@ QHostAddress ParseDottedIPv4(const QString& text)
             return {};
         address = address << 8 | value;
     }
-    return QHostAddress(address);
+    return address;
 }
 } // namespace
 
 TClientChat::TClientChat(QObject* parent)
-    : QObject(parent), KeepAliveTimer(new QTimer(this)), FSocket(new QTcpSocket(this)),
+    : QObject(parent), KeepAliveTimer(new QTimer(this)), FSocket(new TTcpConnection(this)),
       FLoginTimer(new QTimer(this))
 {
     KeepAliveTimer->setInterval(KeepAliveInterval);
     FLoginTimer->setSingleShot(true);
-    FSocket->setProxy(QNetworkProxy::NoProxy);
-    FSocket->setReadBufferSize(ReadBufferSize);
     connect(KeepAliveTimer, &QTimer::timeout, this, &TClientChat::SendKeepAlive);
     connect(FLoginTimer, &QTimer::timeout, this, &TClientChat::LoginTimedOut);
-    connect(FSocket, &QTcpSocket::connected, this, &TClientChat::SocketConnect);
-    connect(FSocket, &QTcpSocket::disconnected, this, &TClientChat::SocketDisconnect);
-    connect(FSocket, &QTcpSocket::errorOccurred, this, &TClientChat::SocketError);
-    connect(FSocket, &QTcpSocket::readyRead, this, &TClientChat::SocketRead);
+    connect(FSocket, &TTcpConnection::Connected, this, &TClientChat::SocketConnect);
+    connect(FSocket, &TTcpConnection::Disconnected, this, &TClientChat::SocketDisconnect);
+    connect(FSocket, &TTcpConnection::Failed, this, &TClientChat::SocketError);
+    connect(FSocket, &TTcpConnection::ReadyRead, this, &TClientChat::SocketRead);
 }
 
 TClientChat::~TClientChat()
@@ -65,13 +60,13 @@ TClientChat::~TClientChat()
     Users.Clear();
     // The owner is being torn down: close quietly.
     FSocket->disconnect(this);
-    FSocket->abort();
+    FSocket->Abort();
     delete FSocket;
 }
 
 void TClientChat::Connect()
 {
-    if (FAttempt || FSocket->state() != QAbstractSocket::UnconnectedState)
+    if (FAttempt || FSocket->State() != TTcpConnection::TState::Unconnected)
         return;
     const QString address = Options ? Options->GetValue(QStringLiteral("Chat|AddressServer")) : QString();
     if (address.isEmpty()) {
@@ -89,23 +84,23 @@ void TClientChat::Connect()
     if (!FAttempt)
         return;
     FLoginTimer->start(LoginTimeout);
-    const QHostAddress host = ParseDottedIPv4(address);
-    if (host.isNull()) {
+    const std::optional<quint32> host = ParseDottedIPv4(address);
+    if (!host) {
         // Reported like any failed connect, after Connect has returned, as "address not available":
         // what connecting to an address that does not parse gives on Windows.
         QMetaObject::invokeMethod(
             this, [this] { FailAttempt(WsaAddressNotAvailable); }, Qt::QueuedConnection);
         return;
     }
-    FSocket->connectToHost(host, Port);
+    FSocket->ConnectTo(*host, Port);
 }
 
 void TClientChat::Disconnect()
 {
     // Nothing to close before TCP is up; the login time-out ends a stuck attempt.
-    if (FSocket->state() != QAbstractSocket::ConnectedState)
+    if (FSocket->State() != TTcpConnection::TState::Connected)
         return;
-    FSocket->flush();
+    FSocket->Flush();
     CloseConnection();
     RaiseDisconnect();
 }
@@ -154,8 +149,7 @@ void TClientChat::ProcessFrame(std::string_view piece)
 
 void TClientChat::SocketConnect()
 {
-    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    EnableDeadPeerDetection(FSocket->socketDescriptor(), KeepAliveTimer->interval());
+    EnableDeadPeerDetection(FSocket->Descriptor(), KeepAliveTimer->interval());
     Send(BuildLogin(Setting("Chat|NickName"), Setting("Chat|Avatar"), Setting("Messages|EnterMsg"),
                     Setting("Messages|ExitMsg")));
     KeepAliveTimer->start();
@@ -168,15 +162,10 @@ void TClientChat::SocketDisconnect()
     RaiseDisconnect();
 }
 
-void TClientChat::SocketError()
+void TClientChat::SocketError(int wsaCode)
 {
-    const QAbstractSocket::SocketError error = FSocket->error();
-    // Qt reports the peer's close as an error; disconnected() follows and tells it.
-    if (error == QAbstractSocket::RemoteHostClosedError &&
-        FSocket->state() == QAbstractSocket::ConnectedState)
-        return;
     SocketRead();
-    FailAttempt(WsaErrorCode(error, FSocket->errorString()));
+    FailAttempt(wsaCode);
 }
 
 void TClientChat::SocketRead()
@@ -186,8 +175,8 @@ void TClientChat::SocketRead()
         return;
     FReceiving = true;
     const auto done = qScopeGuard([this] { FReceiving = false; });
-    while (FSocket->bytesAvailable() > 0) {
-        const QByteArray data = FSocket->readAll();
+    while (FSocket->BytesAvailable() > 0) {
+        const QByteArray data = FSocket->ReadAll();
         FBuffer.Feed(data.constData(), static_cast<std::size_t>(data.size()), [this](std::string_view frame) {
             ProcessFrame(frame);
             return !FBufferStale;
@@ -218,7 +207,7 @@ void TClientChat::FailAttempt(int wsaCode)
 void TClientChat::CloseConnection()
 {
     FLoginTimer->stop();
-    FSocket->abort();
+    FSocket->Abort();
 }
 
 void TClientChat::RaiseDisconnect()
@@ -232,18 +221,18 @@ void TClientChat::RaiseDisconnect()
 
 bool TClientChat::IsConnected() const
 {
-    return FSocket->state() == QAbstractSocket::ConnectedState;
+    return FSocket->State() == TTcpConnection::TState::Connected;
 }
 
 void TClientChat::Send(const std::string& frame)
 {
     if (frame.empty() || !IsConnected())
         return;
-    if (FSocket->bytesToWrite() + static_cast<qint64>(frame.size()) > MaxSendQueue) {
+    if (FSocket->BytesToWrite() + static_cast<qint64>(frame.size()) > MaxSendQueue) {
         FailAttempt(WsaNoBufferSpace);
         return;
     }
-    FSocket->write(frame.data(), static_cast<qint64>(frame.size()));
+    FSocket->Write(frame.data(), static_cast<qint64>(frame.size()));
 }
 
 std::string TClientChat::Setting(const char* key) const
@@ -258,7 +247,7 @@ void TClientChat::LoginAccepted(std::string_view reply)
     if (!IsConnected())
         return;
     FLoginTimer->stop();
-    emit OnConnect(this, FSocket->peerAddress().toString());
+    emit OnConnect(this, FSocket->PeerAddress());
 }
 
 void TClientChat::CloseOrder()

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-class QTcpSocket;
 class QTimer;
 class TOptions;
+class TTcpConnection;
 
 // The one connection to the chat server: logs in, keeps the line alive, turns commands into
 // frames and every received frame into a signal. Everything runs on the thread's event loop.
@@ -69,7 +69,7 @@ signals:
 private:
     void SocketConnect();
     void SocketDisconnect();
-    void SocketError();
+    void SocketError(int wsaCode);
     void SocketRead();
     void LoginTimedOut();
     void FailAttempt(int wsaCode);
@@ -90,7 +90,7 @@ private:
     void ChannelList(const std::vector<std::string_view>& channels) override;
     void ServerError(std::string_view text) override;
 
-    QTcpSocket* FSocket;
+    TTcpConnection* FSocket;
     QTimer* FLoginTimer;
     TFrameBuffer FBuffer;
     bool FAttempt = false;     // from Connect until OnDisconnect
