@@ -5,9 +5,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-class TTcpConnection;
-
 #include <vector>
+
+class TTcpConnection;
 
 // The server side of a test: accepts one client on loopback, records every byte it receives and
 // sends bytes in chosen reads. Every wait is bounded.
