@@ -51,20 +51,19 @@ void TWithdrawalX11::Cancel()
     }
 }
 
-// A visible window is the manager's by right; only a hidden one still carrying WM_STATE is waited for.
+// Only a hidden window still carrying WM_STATE is waited for; a visible one is shown as it is.
 bool TWithdrawalX11::IsManaged() const
 {
     if (!FConnection || FWindow.isVisible() || !FWindow.testAttribute(Qt::WA_WState_Created))
         return false;
     auto* connection = static_cast<xcb_connection_t*>(FConnection);
-    auto* self = const_cast<TWithdrawalX11*>(this);
     if (!FWmState) {
         const char name[] = "WM_STATE";
         xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
             connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr);
         if (!atom)
             return false;
-        self->FWmState = atom->atom;
+        FWmState = atom->atom;
         std::free(atom);
         if (FWmState == XCB_ATOM_NONE)
             return false;

@@ -34,7 +34,7 @@ private:
 
     QWidget& FWindow;
     void* FConnection = nullptr;
-    std::uint32_t FWmState = 0;
+    mutable std::uint32_t FWmState = 0; // interned at the first wait, not at start-up
     std::function<void()> FThen;
     QTimer FGrace;
 };
