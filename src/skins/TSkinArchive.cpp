@@ -53,7 +53,7 @@ const TLibZip& LibZip()
     return library;
 }
 
-const TLibZip& Zip()
+const TLibZip& RequireLibZip()
 {
     const TLibZip& zip = LibZip();
     if (!zip.Error.isEmpty()) {
@@ -196,7 +196,7 @@ TSkinArchive TSkinArchive::Open(const QString& path, const TSelection& selection
     if (QFileInfo(path).size() == 0) {
         throw TSkinError(QStringLiteral("%1: not a readable package").arg(path));
     }
-    const TLibZip& lib = Zip();
+    const TLibZip& lib = RequireLibZip();
     int code = 0;
     TZip archive(lib.zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) {
@@ -217,7 +217,7 @@ TSkinArchive TSkinArchive::FromData(const QByteArray& zip, const TSelection& sel
     if (zip.isEmpty()) {
         throw TSkinError(QStringLiteral("not a readable package: no bytes"));
     }
-    const TLibZip& lib = Zip();
+    const TLibZip& lib = RequireLibZip();
     zip_error_t error;
     lib.zip_error_init(&error);
     zip_source_t* source = lib.zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
