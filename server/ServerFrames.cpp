@@ -30,3 +30,11 @@ std::string BuildError(std::string_view text)
 {
     return BuildFrame(20, 1, {text});
 }
+
+std::string WithNumber(std::string_view text, std::size_t number)
+{
+    std::string result(text);
+    if (const std::size_t at = result.find("%1"); at != std::string::npos)
+        result.replace(at, 2, std::to_string(number));
+    return result;
+}

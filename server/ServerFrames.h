@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,12 +17,17 @@ std::string BuildChannelList();
 std::string BuildServerLine(std::string_view text);
 std::string BuildError(std::string_view text);
 
+// `text` with its "%1" replaced by the number.
+std::string WithNumber(std::string_view text, std::size_t number);
+
 // The texts the server says, in one place.
 namespace ServerText {
 inline constexpr std::string_view Welcome = "Welcome to the Quillo 2000 chat server.";
 inline constexpr std::string_view ShuttingDown = "The server is shutting down.";
 inline constexpr std::string_view LoginFirst = "Log in first: the first frame must be the login.";
 inline constexpr std::string_view EmptyNick = "The nick name is empty.";
+inline constexpr std::string_view NickTooLong = "The nick name is too long (the limit is %1 bytes).";
+inline constexpr std::string_view AvatarTooLong = "The avatar name is too long (the limit is %1 bytes).";
 inline constexpr std::string_view NickInUse = "The nick name is already in use: ";
 inline constexpr std::string_view FrameTooLarge = "The frame is too large (the limit is 65536 bytes).";
 inline constexpr std::string_view LoginTimeout = "No login arrived in time.";

@@ -38,6 +38,16 @@ bool LineIsOwn(TSession& session, std::uint8_t code, std::string_view field)
     return true;
 }
 
+// Every name is repeated in the user list each client gets, so its length is bounded.
+std::string NameRefusal(const TServerOptions& options, const std::string& nick, const std::string& avatar)
+{
+    if (nick.size() > options.MaxNickBytes)
+        return WithNumber(ServerText::NickTooLong, options.MaxNickBytes);
+    if (avatar.size() > options.MaxAvatarBytes)
+        return WithNumber(ServerText::AvatarTooLong, options.MaxAvatarBytes);
+    return {};
+}
+
 void SendToId(TChatServer& server, TSession& session, const std::string& id, std::string frame)
 {
     if (!server.SendTo(id, ShareFrame(std::move(frame))))
@@ -57,6 +67,8 @@ void HandleLogin(TChatServer& server, TSession& session, const TReceivedFrame& f
     user.ExitPhrase = StripControlBytes(Field(frame, 5));
     if (user.Nick.empty())
         return session.CloseWithError(ServerText::EmptyNick);
+    if (std::string refusal = NameRefusal(server.Options(), user.Nick, user.Avatar); !refusal.empty())
+        return session.CloseWithError(refusal);
     if (!server.Join(session))
         session.CloseWithError(std::string(ServerText::NickInUse) + user.Nick);
 }
@@ -86,7 +98,10 @@ void HandleKeepAlive(TChatServer&, TSession&, const TReceivedFrame&)
 void HandleUserInfo(TChatServer& server, TSession& session, const TReceivedFrame& frame)
 {
     std::string nick = StripControlBytes(Field(frame, 1));
-    switch (server.ChangeUserInfo(session, nick, StripControlBytes(Field(frame, 2)))) {
+    std::string avatar = StripControlBytes(Field(frame, 2));
+    if (std::string refusal = NameRefusal(server.Options(), nick, avatar); !refusal.empty())
+        return TellSender(session, refusal);
+    switch (server.ChangeUserInfo(session, nick, std::move(avatar))) {
     case TChatServer::EChange::Done:
         break;
     case TChatServer::EChange::EmptyNick:

@@ -19,21 +19,14 @@ bool TOutboundQueue::Push(TSharedFrame frame)
     return true;
 }
 
-bool TOutboundQueue::PushRoster(TSharedFrame roster)
+void TOutboundQueue::PushRoster(TSharedFrame roster)
 {
-    if (FRosterAt > FTaken) {
-        TSharedFrame& waiting = FWaiting[static_cast<std::size_t>(FRosterAt - FTaken - 1)];
-        const std::size_t rest = FBytes - waiting->size();
-        if (rest > EntryCost && rest + roster->size() > FLimit)
-            return false;
-        FBytes = rest + roster->size();
-        waiting = std::move(roster);
-        return true;
+    if (RosterWaiting()) {
+        FWaiting[static_cast<std::size_t>(FRosterAt - FTaken - 1)] = std::move(roster);
+        return;
     }
-    if (!Push(std::move(roster)))
-        return false;
+    FWaiting.push_back(std::move(roster));
     FRosterAt = FTaken + FWaiting.size();
-    return true;
 }
 
 void TOutboundQueue::PushFinal(TSharedFrame frame)
@@ -41,19 +34,33 @@ void TOutboundQueue::PushFinal(TSharedFrame frame)
     Append(std::move(frame));
 }
 
+void TOutboundQueue::DiscardWaiting()
+{
+    std::size_t batchBytes = 0;
+    for (const TSharedFrame& frame : FBatch)
+        batchBytes += frame->size() + EntryCost;
+    FBytes = batchBytes - FBatchRosterBytes;
+    FTaken += FWaiting.size();
+    FWaiting.clear();
+}
+
 const std::vector<TSharedFrame>& TOutboundQueue::TakeBatch(std::size_t maxFrames)
 {
     while (!FWaiting.empty() && FBatch.size() < maxFrames) {
+        if (++FTaken == FRosterAt)
+            FBatchRosterBytes += FWaiting.front()->size() + EntryCost;
         FBatch.push_back(std::move(FWaiting.front()));
         FWaiting.pop_front();
-        ++FTaken;
     }
     return FBatch;
 }
 
 void TOutboundQueue::BatchDone()
 {
+    std::size_t written = 0;
     for (const TSharedFrame& frame : FBatch)
-        FBytes -= frame->size() + EntryCost;
+        written += frame->size() + EntryCost;
+    FBytes -= written - FBatchRosterBytes;
+    FBatchRosterBytes = 0;
     FBatch.clear();
 }

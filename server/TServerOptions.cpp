@@ -57,6 +57,45 @@ void ParseListen(std::string_view value, TServerOptions& options)
     options.Address = address;
     options.Port = static_cast<std::uint16_t>(number);
 }
+
+std::size_t ParseCount(std::string_view option, std::string_view value, std::size_t most)
+{
+    std::size_t number = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < 1 ||
+        number > most)
+        throw std::invalid_argument(std::string(option) + " needs a number from 1 to " +
+                                    std::to_string(most) + ", not \"" + std::string(value) + "\"");
+    return number;
+}
+
+struct TOptionSetter
+{
+    std::string_view Name;
+    void (*Set)(TServerOptions& options, std::string_view name, std::string_view value);
+};
+
+constexpr std::size_t MiB = 1u << 20;
+
+constexpr TOptionSetter Setters[] = {
+    {"--listen", [](TServerOptions& o, std::string_view, std::string_view v) { ParseListen(v, o); }},
+    {"--threads",
+     [](TServerOptions& o, std::string_view, std::string_view v) { o.Threads = ParseThreads(v); }},
+    {"--idle-timeout",
+     [](TServerOptions& o, std::string_view n, std::string_view v) { o.IdleTimeout = ParseSeconds(n, v); }},
+    {"--login-timeout",
+     [](TServerOptions& o, std::string_view n, std::string_view v) { o.LoginTimeout = ParseSeconds(n, v); }},
+    {"--stall-timeout",
+     [](TServerOptions& o, std::string_view n, std::string_view v) { o.StallTimeout = ParseSeconds(n, v); }},
+    {"--max-nick", [](TServerOptions& o, std::string_view n,
+                      std::string_view v) { o.MaxNickBytes = ParseCount(n, v, 4096); }},
+    {"--max-avatar", [](TServerOptions& o, std::string_view n,
+                        std::string_view v) { o.MaxAvatarBytes = ParseCount(n, v, 4096); }},
+    {"--queue-limit", [](TServerOptions& o, std::string_view n,
+                         std::string_view v) { o.MaxQueuedBytes = ParseCount(n, v, 4096) * MiB; }},
+    {"--queue-ceiling", [](TServerOptions& o, std::string_view n,
+                           std::string_view v) { o.MaxTotalQueuedBytes = ParseCount(n, v, 1u << 20) * MiB; }},
+};
 } // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
@@ -68,19 +107,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             result.Help = true;
             continue;
         }
-        if (arg != "--listen" && arg != "--idle-timeout" && arg != "--login-timeout" && arg != "--threads")
+        const TOptionSetter* setter = nullptr;
+        for (const TOptionSetter& candidate : Setters)
+            if (candidate.Name == arg)
+                setter = &candidate;
+        if (!setter)
             throw std::invalid_argument("unknown option \"" + std::string(arg) + "\" (see --help)");
         if (i + 1 == args.size())
             throw std::invalid_argument(std::string(arg) + " needs a value");
-        const std::string_view value = args[++i];
-        if (arg == "--listen")
-            ParseListen(value, result.Options);
-        else if (arg == "--threads")
-            result.Options.Threads = ParseThreads(value);
-        else if (arg == "--idle-timeout")
-            result.Options.IdleTimeout = ParseSeconds(arg, value);
-        else
-            result.Options.LoginTimeout = ParseSeconds(arg, value);
+        setter->Set(result.Options, arg, args[++i]);
     }
     return result;
 }
@@ -95,6 +130,11 @@ std::string UsageText()
            "  --idle-timeout SECONDS  drop a logged-in client silent this long (default 180)\n"
            "  --login-timeout SECONDS close a connection that has not logged in by then (default 30)\n"
            "  --threads N             event loops, one thread each (default 4)\n"
+           "  --max-nick BYTES        longest nick name accepted (default 64)\n"
+           "  --max-avatar BYTES      longest avatar name accepted (default 128)\n"
+           "  --stall-timeout SECONDS drop a client whose queue made no progress this long (default 30)\n"
+           "  --queue-limit MB        drop a client with this much queued for it (default 1)\n"
+           "  --queue-ceiling MB      all clients' queues together; near it senders are held (default 1024)\n"
            "  --help                  show this text\n"
            "\n"
            "Prints one line when it is ready. SIGINT or SIGTERM: every client is told the server is\n"

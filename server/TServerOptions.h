@@ -19,8 +19,20 @@ struct TServerOptions
     std::chrono::milliseconds RosterInterval{250};
     std::size_t RosterBytesPerSecond = 64u << 20;
     std::size_t MaxFrameSize = 64u << 10;
-    // Beyond this many queued bytes a client is taken as not reading and dropped.
+    // Generous for real names; every name is repeated in the user list each client gets.
+    std::size_t MaxNickBytes = 64;
+    std::size_t MaxAvatarBytes = 128;
+    // Back-pressure: while a reading client has more than the high-water mark queued, the senders
+    // with the most in flight are not read from until it is below the low-water mark.
+    std::size_t HighWaterBytes = 128u << 10;
+    std::size_t LowWaterBytes = 32u << 10;
+    // A queue without progress this long holds nobody back; this much longer and its client is dropped.
+    std::chrono::milliseconds StallGrace{1500};
+    std::chrono::milliseconds StallTimeout{30000};
+    // Beyond this a client is dropped; a reading client stays near the high-water mark.
     std::size_t MaxQueuedBytes = 1u << 20;
+    // All queues together, each frame charged once per queue: an upper bound of their memory.
+    std::size_t MaxTotalQueuedBytes = std::size_t{1} << 30;
     // How long a closing connection may take to read its last frame before it is cut.
     std::chrono::milliseconds CloseGrace{2000};
 };

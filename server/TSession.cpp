@@ -47,8 +47,7 @@ void TSession::SendRoster(TSharedFrame roster, std::uint64_t version)
 {
     if (FState != EState::Open)
         return;
-    if (!FQueue.PushRoster(std::move(roster)))
-        return Drop();
+    FQueue.PushRoster(std::move(roster));
     FRosterVersion = version;
     RequestFlush();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -208,6 +209,88 @@ TEST_F(TChatServerTest, RefusedConnectionsGetAnErrorFrameThenClose)
     // Nobody refused ever joined.
     TTestClient bob(FServer.Port());
     EXPECT_EQ(bob.Login("Bob")[2], Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2")));
+}
+
+TEST(TChatServerLimitsTest, LongNamesAreRefusedAtLoginAndAtAChange)
+{
+    TServerHarness server;
+    const std::string nickLimit = "The nick name is too long (the limit is 64 bytes).";
+    const std::string avatarLimit = "The avatar name is too long (the limit is 128 bytes).";
+    const struct
+    {
+        const char* Name;
+        std::string Nick;
+        std::string Avatar;
+        std::string Refusal; // empty: accepted
+    } cases[] = {
+        {"longest nick", std::string(64, 'n'), "cat.gif", ""},
+        {"nick one byte over", std::string(65, 'o'), "cat.gif", nickLimit},
+        {"counted once stripped", std::string(64, 'p') + char(GS), "cat.gif", ""},
+        {"multi-byte nick over", std::string(32, 'q') + std::string(16, '\xd0') + std::string(17, '\xb1'),
+         "cat.gif", nickLimit},
+        {"longest avatar", "Ava", std::string(128, 'a'), ""},
+        {"avatar one byte over", "Avb", std::string(129, 'a'), avatarLimit},
+    };
+    TTestClient ann(server.Port());
+    ann.Login("Ann");
+    const std::string changed{4, 13};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ann.Send(BuildUserInfo(c.Nick, c.Avatar));
+        const std::string reply = ann.ReadFrame().value_or("");
+        if (c.Refusal.empty())
+            EXPECT_EQ(reply.substr(0, 2), changed);
+        else
+            EXPECT_EQ(reply, ServerLine(c.Refusal));
+    }
+    ann.Close();
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestClient client(server.Port());
+        client.Send(BuildLogin(c.Nick, c.Avatar, "", ""));
+        if (c.Refusal.empty()) {
+            EXPECT_EQ(client.ReadFrame(), Welcome);
+        } else {
+            EXPECT_EQ(client.ReadFrame(), Error(c.Refusal));
+            EXPECT_TRUE(client.WaitClosed());
+        }
+    }
+}
+
+TEST(TChatServerLimitsTest, AUserListFarOverTheQueueBoundReachesEveryone)
+{
+    // The list of this many users with the longest names is several times one client's bound.
+    TServerOptions options = TServerHarness::FastOptions();
+    options.MaxQueuedBytes = 8 * 1024;
+    TServerHarness server(options);
+    constexpr int Users = 120;
+    const std::string avatar(128, 'a');
+    std::vector<std::unique_ptr<TTestClient>> clients;
+    for (int i = 0; i < Users; ++i) {
+        clients.push_back(std::make_unique<TTestClient>(server.Port()));
+        std::string nick = std::to_string(i);
+        nick.resize(64, 'n');
+        clients.back()->Send(BuildLogin(nick, avatar, "", "gone"));
+        ASSERT_TRUE(clients.back()->ReadUntil(4, 1)) << i;
+    }
+    for (int i = 0; i < Users; ++i) {
+        SCOPED_TRACE(i);
+        // The last to join may have had the full list with its login.
+        const auto full = [](const std::string& frame) {
+            return frame.starts_with(std::string{4, 9}) &&
+                   std::count(frame.begin(), frame.end(), RS) == Users - 1;
+        };
+        const auto seen = clients[i]->Received();
+        std::optional<std::string> roster;
+        if (auto it = std::find_if(seen.begin(), seen.end(), full); it != seen.end())
+            roster = *it;
+        while (!roster || !full(*roster))
+            ASSERT_TRUE(roster = clients[i]->ReadUntil(4, 9));
+        EXPECT_GT(roster->size(), 2 * options.MaxQueuedBytes);
+        for (const std::string& frame : clients[i]->Received())
+            EXPECT_EQ(frame.find("gone"), std::string::npos);
+    }
 }
 
 TEST(TChatServerLimitsTest, AClientThatNeverReadsIsDroppedWhileOthersKeepReceiving)

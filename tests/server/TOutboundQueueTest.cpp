@@ -35,7 +35,7 @@ TEST(TOutboundQueueTest, AWaitingRosterIsReplacedInItsPlace)
     queue.PushRoster(Bytes(10, 'r'));
     queue.Push(Bytes(1, 'b'));
     queue.PushRoster(Bytes(20, 'R'));
-    EXPECT_EQ(queue.Bytes(), 1 + 20 + 1 + 3 * Cost);
+    EXPECT_EQ(queue.Bytes(), 1 + 1 + 2 * Cost);
 
     const auto& batch = queue.TakeBatch(10);
     ASSERT_EQ(batch.size(), 3u);
@@ -52,6 +52,24 @@ TEST(TOutboundQueueTest, AWaitingRosterIsReplacedInItsPlace)
     queue.BatchDone();
     ASSERT_TRUE(queue.Waiting());
     EXPECT_EQ(*queue.TakeBatch(10).front(), std::string(20, 'R'));
+}
+
+TEST(TOutboundQueueTest, TheRosterIsChargedApartFromTheLines)
+{
+    // A list far over the bound is taken and leaves the whole bound to the lines, queued or in a batch.
+    TOutboundQueue queue(2 * (100 + Cost));
+    queue.Push(Bytes(100));
+    queue.PushRoster(Bytes(10000, 'r'));
+    EXPECT_TRUE(queue.Push(Bytes(100)));
+    EXPECT_FALSE(queue.Push(Bytes(1)));
+    EXPECT_EQ(queue.TakeBatch(2).size(), 2u);
+    queue.PushRoster(Bytes(20000, 'R'));
+    EXPECT_EQ(queue.Bytes(), 2 * (100 + Cost));
+    queue.BatchDone();
+    EXPECT_EQ(queue.Bytes(), 100 + Cost);
+    queue.DiscardWaiting();
+    EXPECT_EQ(queue.Bytes(), 0u);
+    EXPECT_TRUE(queue.Empty());
 }
 
 TEST(TOutboundQueueTest, TheFinalFrameGoesPastTheLimit)

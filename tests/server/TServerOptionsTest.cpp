@@ -33,6 +33,14 @@ TEST(TServerOptionsTest, AcceptedValues)
     EXPECT_EQ(options.LoginTimeout, 1000ms);
     EXPECT_EQ(options.Threads, 3);
     EXPECT_EQ(Parse({"--listen", "[::1]:0"}).Address, "::1");
+
+    const TServerOptions limits = Parse({"--max-nick", "10", "--max-avatar", "20", "--stall-timeout", "5",
+                                         "--queue-limit", "8", "--queue-ceiling", "512"});
+    EXPECT_EQ(limits.MaxNickBytes, 10u);
+    EXPECT_EQ(limits.MaxAvatarBytes, 20u);
+    EXPECT_EQ(limits.StallTimeout, 5s);
+    EXPECT_EQ(limits.MaxQueuedBytes, 8u << 20);
+    EXPECT_EQ(limits.MaxTotalQueuedBytes, std::size_t{512} << 20);
 }
 
 TEST(TServerOptionsTest, RefusedValues)
@@ -50,6 +58,11 @@ TEST(TServerOptionsTest, RefusedValues)
         {"--threads", "0"},
         {"--threads", "two"},
         {"--port", "1"},
+        {"--max-nick", "0"},
+        {"--max-nick", "4097"},
+        {"--max-avatar", "-1"},
+        {"--queue-limit", "1.5"},
+        {"--queue-ceiling", ""},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
