@@ -30,6 +30,9 @@ inline constexpr std::string_view NickTooLong = "The nick name is too long (the 
 inline constexpr std::string_view AvatarTooLong = "The avatar name is too long (the limit is %1 bytes).";
 inline constexpr std::string_view NickInUse = "The nick name is already in use: ";
 inline constexpr std::string_view FrameTooLarge = "The frame is too large (the limit is 65536 bytes).";
+inline constexpr std::string_view Stalled = "Dropped: nothing sent to you was read for %1 seconds.";
+inline constexpr std::string_view QueueFull =
+    "Dropped: more than %1 MiB waited for you to read, far more than a reading client ever has.";
 inline constexpr std::string_view LoginTimeout = "No login arrived in time.";
 inline constexpr std::string_view IdleTimeout = "Nothing was heard from you for too long.";
 inline constexpr std::string_view NotOwnLine =

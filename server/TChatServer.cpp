@@ -24,11 +24,12 @@ std::string Announcement(const TSessionUser& user, const std::string& phrase, st
 } // namespace
 
 TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
-    : FIo(io), FOptions(std::move(options)), FAcceptor(io), FAcceptRetry(io), FRosterTimer(io)
+    : FIo(io), FOptions(std::move(options)), FPressure(FOptions), FAcceptor(io), FAcceptRetry(io),
+      FRosterTimer(io)
 {
-    FLoops.push_back(std::make_unique<TEventLoop>(io));
+    FLoops.push_back(std::make_unique<TEventLoop>(io, FPressure));
     for (int i = 1; i < FOptions.Threads; ++i)
-        FLoops.push_back(std::make_unique<TEventLoop>());
+        FLoops.push_back(std::make_unique<TEventLoop>(FPressure));
     const asio::ip::tcp::endpoint endpoint = ListenEndpoint(FOptions);
     FAcceptor.open(endpoint.protocol());
     FAcceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServerFrames.h"
+#include "TBackPressure.h"
 #include "TServerOptions.h"
 #include "Types.h"
 
@@ -36,6 +37,7 @@ public:
 
     asio::ip::tcp::endpoint LocalEndpoint() const;
     const TServerOptions& Options() const { return FOptions; }
+    TBackPressure& Pressure() { return FPressure; }
     // Tells every client, stops accepting; the loops run out of work once the clients are gone.
     // Call it on the first loop.
     void Shutdown();
@@ -72,6 +74,7 @@ private:
 
     asio::io_context& FIo;
     TServerOptions FOptions;
+    TBackPressure FPressure;
     std::vector<std::unique_ptr<TEventLoop>> FLoops; // [0] runs on FIo
     std::size_t FNextLoop = 0;
     asio::ip::tcp::acceptor FAcceptor;

@@ -1,5 +1,6 @@
 #include "TEventLoop.h"
 
+#include "TBackPressure.h"
 #include "TSession.h"
 
 #include <asio/post.hpp>
@@ -8,6 +9,12 @@
 #include <ctime>
 
 namespace {
+// How often congested queues are checked for progress, and held senders for their turn.
+constexpr auto WatchPeriod = std::chrono::milliseconds(250);
+constexpr auto HoldPeriod = std::chrono::milliseconds(2);
+// The shared total of queued bytes is touched once per this much change on a loop.
+constexpr std::int64_t QueuedStep = 256 * 1024;
+
 // The CPU a round took on this thread: time spent preempted by other processes is not a cost of
 // writing, and charging it would make the next round wait for nothing.
 std::chrono::steady_clock::duration ThreadCpuTime()
@@ -19,10 +26,14 @@ std::chrono::steady_clock::duration ThreadCpuTime()
 }
 } // namespace
 
-TEventLoop::TEventLoop(asio::io_context& io) : FIo(io), FFlushTimer(io) {}
+TEventLoop::TEventLoop(asio::io_context& io, TBackPressure& pressure)
+    : FPressure(pressure), FIo(io), FFlushTimer(io), FWatchTimer(io), FHoldTimer(io)
+{
+}
 
-TEventLoop::TEventLoop()
-    : FOwned(std::make_unique<asio::io_context>(1)), FIo(*FOwned), FWork(FIo.get_executor()), FFlushTimer(FIo)
+TEventLoop::TEventLoop(TBackPressure& pressure)
+    : FPressure(pressure), FOwned(std::make_unique<asio::io_context>(1)), FIo(*FOwned),
+      FWork(FIo.get_executor()), FFlushTimer(FIo), FWatchTimer(FIo), FHoldTimer(FIo)
 {
     FThread = std::thread([this] { FIo.run(); });
 }
@@ -98,4 +109,82 @@ void TEventLoop::FlushAll()
         session->Flush();
     FLastFlushEnd = std::chrono::steady_clock::now();
     FLastFlushCost = ThreadCpuTime() - start;
+    PublishQueued();
+}
+
+void TEventLoop::ChargeQueued(std::int64_t delta)
+{
+    FQueuedDelta += delta;
+    if (FQueuedDelta >= QueuedStep || FQueuedDelta <= -QueuedStep)
+        PublishQueued();
+}
+
+void TEventLoop::PublishQueued()
+{
+    if (FQueuedDelta == 0)
+        return;
+    FPressure.ChargeQueued(FQueuedDelta);
+    FQueuedDelta = 0;
+}
+
+void TEventLoop::Watch(std::shared_ptr<TSession> session)
+{
+    FWatched.push_back(std::move(session));
+    if (FWatched.size() > 1)
+        return;
+    FWatchTimer.expires_after(WatchPeriod);
+    FWatchTimer.async_wait([this](const asio::error_code& error) {
+        if (!error)
+            CheckWatched();
+    });
+}
+
+void TEventLoop::CheckWatched()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<TSession>> watched;
+    watched.swap(FWatched);
+    for (auto& session : watched)
+        if (session->CheckProgress(now))
+            FWatched.push_back(std::move(session));
+    if (FWatched.empty())
+        return;
+    FWatchTimer.expires_after(WatchPeriod);
+    FWatchTimer.async_wait([this](const asio::error_code& error) {
+        if (!error)
+            CheckWatched();
+    });
+}
+
+void TEventLoop::Hold(std::shared_ptr<TSession> session)
+{
+    FHeld.push_back(std::move(session));
+    if (FHeld.size() > 1)
+        return;
+    FHoldTimer.expires_after(HoldPeriod);
+    FHoldTimer.async_wait([this](const asio::error_code& error) {
+        if (!error)
+            CheckHeld();
+    });
+}
+
+void TEventLoop::CheckHeld()
+{
+    std::vector<std::shared_ptr<TSession>> held;
+    held.swap(FHeld);
+    std::vector<std::shared_ptr<TSession>> resumed;
+    for (auto& session : held)
+        if (session->StillHeld())
+            FHeld.push_back(std::move(session));
+        else
+            resumed.push_back(std::move(session));
+    for (const auto& session : resumed)
+        session->ResumeReading();
+    if (FHeld.empty())
+        return;
+    FHoldTimer.expires_after(HoldPeriod);
+    FHoldTimer.async_wait([this](const asio::error_code& error) {
+        if (!error)
+            CheckHeld();
+    });
 }

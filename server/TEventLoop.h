@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+class TBackPressure;
 class TSession;
 
 // One event loop and the sessions it owns. A broadcast reaches each loop once and fans out there,
@@ -24,9 +25,9 @@ class TEventLoop
 {
 public:
     // The loop of whoever runs `io`.
-    explicit TEventLoop(asio::io_context& io);
+    TEventLoop(asio::io_context& io, TBackPressure& pressure);
     // A loop with a context and a thread of its own, started at once.
-    TEventLoop();
+    explicit TEventLoop(TBackPressure& pressure);
     ~TEventLoop();
     TEventLoop(const TEventLoop&) = delete;
     TEventLoop& operator=(const TEventLoop&) = delete;
@@ -52,12 +53,23 @@ public:
     void FanOut(const TSharedFrame& frame);
     void FanOutRoster(const TSharedFrame& roster, std::uint64_t version);
     void ScheduleFlush(std::shared_ptr<TSession> session);
+    // Sessions whose queue is past its high-water mark: checked for progress until it drains.
+    void Watch(std::shared_ptr<TSession> session);
+    // Senders not read from while the pressure lasts; read again once it is off them.
+    void Hold(std::shared_ptr<TSession> session);
+    // Bytes queued or written on this loop, passed on to the shared total in steps.
+    void ChargeQueued(std::int64_t delta);
+    TBackPressure& Pressure() { return FPressure; }
     // Scratch space for reads: one per loop, whatever the number of clients.
     std::span<char> ReadBuffer() { return FReadBuffer; }
 
 private:
     void FlushAll();
+    void CheckWatched();
+    void CheckHeld();
+    void PublishQueued();
 
+    TBackPressure& FPressure;
     std::unique_ptr<asio::io_context> FOwned;
     asio::io_context& FIo;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> FWork;
@@ -68,5 +80,10 @@ private:
     asio::steady_timer FFlushTimer;
     std::chrono::steady_clock::time_point FLastFlushEnd{};
     std::chrono::steady_clock::duration FLastFlushCost{};
+    std::vector<std::shared_ptr<TSession>> FWatched;
+    asio::steady_timer FWatchTimer;
+    std::vector<std::shared_ptr<TSession>> FHeld;
+    asio::steady_timer FHoldTimer;
+    std::int64_t FQueuedDelta = 0;
     std::array<char, 64 * 1024> FReadBuffer{};
 };

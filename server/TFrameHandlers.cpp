@@ -50,7 +50,7 @@ std::string NameRefusal(const TServerOptions& options, const std::string& nick, 
 
 void SendToId(TChatServer& server, TSession& session, const std::string& id, std::string frame)
 {
-    if (!server.SendTo(id, ShareFrame(std::move(frame))))
+    if (!server.SendTo(id, TBackPressure::ShareLine(std::move(frame), session.Load())))
         TellSender(session, std::string(ServerText::UnknownId) + id + ".");
 }
 } // namespace
@@ -77,7 +77,7 @@ void HandleLine(TChatServer& server, TSession& session, const TReceivedFrame& fr
 {
     const std::string field = Field(frame, 1);
     if (LineIsOwn(session, frame.Code, field))
-        server.Broadcast(ShareFrame(BuildFrame(4, frame.Code, {field})));
+        server.Broadcast(TBackPressure::ShareLine(BuildFrame(4, frame.Code, {field}), session.Load()));
 }
 
 void HandleRequest(TChatServer& server, TSession& session, const TReceivedFrame& frame)

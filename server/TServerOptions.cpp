@@ -133,7 +133,7 @@ std::string UsageText()
            "  --max-nick BYTES        longest nick name accepted (default 64)\n"
            "  --max-avatar BYTES      longest avatar name accepted (default 128)\n"
            "  --stall-timeout SECONDS drop a client whose queue made no progress this long (default 30)\n"
-           "  --queue-limit MB        drop a client with this much queued for it (default 1)\n"
+           "  --queue-limit MB        drop a client with this much queued for it (default 16)\n"
            "  --queue-ceiling MB      all clients' queues together; near it senders are held (default 1024)\n"
            "  --help                  show this text\n"
            "\n"

@@ -30,7 +30,7 @@ struct TServerOptions
     std::chrono::milliseconds StallGrace{1500};
     std::chrono::milliseconds StallTimeout{30000};
     // Beyond this a client is dropped; a reading client stays near the high-water mark.
-    std::size_t MaxQueuedBytes = 1u << 20;
+    std::size_t MaxQueuedBytes = 16u << 20;
     // All queues together, each frame charged once per queue: an upper bound of their memory.
     std::size_t MaxTotalQueuedBytes = std::size_t{1} << 30;
     // How long a closing connection may take to read its last frame before it is cut.

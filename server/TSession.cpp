@@ -20,7 +20,7 @@ constexpr std::size_t KeptScratch = 64 * 1024;
 
 TSession::TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket)
     : FServer(server), FLoop(loop), FSocket(std::move(socket)), FTimer(FSocket.get_executor()),
-      FQueue(server.Options().MaxQueuedBytes)
+      FQueue(server.Options().MaxQueuedBytes), FLoad(server.Pressure().NewSender())
 {
 }
 
@@ -30,6 +30,7 @@ void TSession::Start()
     FSocket.set_option(asio::ip::tcp::no_delay(true), ignored);
     FSocket.non_blocking(true, ignored);
     FDeadline = TClock::now() + FServer.Options().LoginTimeout;
+    FLastProgress = TClock::now();
     ArmTimer();
     WaitReadable();
 }
@@ -38,9 +39,83 @@ void TSession::Send(TSharedFrame frame)
 {
     if (FState != EState::Open)
         return;
+    const std::size_t before = FQueue.Bytes();
     if (!FQueue.Push(std::move(frame)))
-        return Drop();
+        return Cut(WithNumber(ServerText::QueueFull, FServer.Options().MaxQueuedBytes >> 20));
+    ChargeSince(before);
+    if (FStalled && FLoop.Pressure().OverCeiling())
+        return Cut(WithNumber(ServerText::QueueFull, FServer.Options().MaxQueuedBytes >> 20));
+    if (!FCongested && !FStalled && FQueue.Bytes() > FServer.Options().HighWaterBytes)
+        EnterCongestion();
     RequestFlush();
+}
+
+void TSession::ChargeSince(std::size_t bytesBefore)
+{
+    FLoop.ChargeQueued(static_cast<std::int64_t>(FQueue.Bytes()) - static_cast<std::int64_t>(bytesBefore));
+}
+
+void TSession::EnterCongestion()
+{
+    // Progress counts from here unless a write is already under way (and perhaps stuck).
+    if (!FWriting)
+        FLastProgress = TClock::now();
+    FCongested = true;
+    FLoop.Pressure().SetCongested(true);
+    if (!FWatched) {
+        FWatched = true;
+        FLoop.Watch(shared_from_this());
+    }
+}
+
+void TSession::LeaveCongestion()
+{
+    if (!FCongested)
+        return;
+    FCongested = false;
+    FLoop.Pressure().SetCongested(false);
+}
+
+bool TSession::CheckProgress(TClock::time_point now)
+{
+    if (FState != EState::Open) {
+        FWatched = false;
+        return false;
+    }
+    const auto quiet = now - FLastProgress;
+    if (!FQueue.Empty() && quiet >= FServer.Options().StallTimeout) {
+        FWatched = false;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(FServer.Options().StallTimeout);
+        Cut(WithNumber(ServerText::Stalled, static_cast<std::size_t>(seconds.count())));
+        return false;
+    }
+    // One client that stops reading must not slow everyone else down.
+    if (FCongested && quiet >= FServer.Options().StallGrace) {
+        LeaveCongestion();
+        FStalled = true;
+    }
+    FWatched = FCongested || FStalled;
+    return FWatched;
+}
+
+bool TSession::StillHeld() const
+{
+    return FState == EState::Open && FLoop.Pressure().ShouldHold(*FLoad);
+}
+
+void TSession::ResumeReading()
+{
+    if (FState != EState::Closed)
+        OnReadable({});
+}
+
+void TSession::Cut(std::string_view text)
+{
+    const std::size_t before = FQueue.Bytes();
+    FQueue.DiscardWaiting();
+    ChargeSince(before);
+    FCut = true;
+    CloseWithError(text);
 }
 
 void TSession::SendRoster(TSharedFrame roster, std::uint64_t version)
@@ -57,7 +132,11 @@ void TSession::CloseWithError(std::string_view text)
     if (FState != EState::Open)
         return;
     FState = EState::Closing;
+    LeaveCongestion();
+    FStalled = false;
+    const std::size_t before = FQueue.Bytes();
     FQueue.PushFinal(ShareFrame(BuildError(text)));
+    ChargeSince(before);
     RequestFlush();
     FDeadline = TClock::now() + FServer.Options().CloseGrace;
     FTimer.cancel();
@@ -70,6 +149,7 @@ void TSession::Drop()
     if (FState == EState::Closed)
         return;
     const bool wasOpen = FState == EState::Open;
+    LeaveCongestion();
     FinishClose();
     if (wasOpen)
         FServer.Detach(shared_from_this());
@@ -78,7 +158,13 @@ void TSession::Drop()
 void TSession::FinishClose()
 {
     FState = EState::Closed;
+    const std::size_t before = FQueue.Bytes();
+    FQueue.DiscardWaiting();
+    ChargeSince(before);
     asio::error_code ignored;
+    // A client cut off for not reading has full buffers; a reset frees them at once.
+    if (FCut)
+        FSocket.set_option(asio::socket_base::linger(true, 0), ignored);
     FSocket.close(ignored);
     FTimer.cancel();
 }
@@ -107,6 +193,7 @@ void TSession::Flush()
     }
     GatherBatch(batch);
     FWriting = true;
+    FLastProgress = TClock::now();
     asio::async_write(
         FSocket, FBuffers,
         [self = shared_from_this()](const asio::error_code& error, std::size_t) { self->OnWritten(error); });
@@ -143,13 +230,23 @@ void TSession::GatherBatch(const std::vector<TSharedFrame>& batch)
 void TSession::OnWritten(const asio::error_code& error)
 {
     FWriting = false;
+    const std::size_t before = FQueue.Bytes();
     FQueue.BatchDone();
+    ChargeSince(before);
     if (FCopy.capacity() > KeptScratch)
         std::string().swap(FCopy);
     if (FState == EState::Closed)
         return;
     if (error)
         return Drop();
+    FLastProgress = TClock::now();
+    if (FStalled) {
+        FStalled = false;
+        if (FQueue.Bytes() > FServer.Options().HighWaterBytes)
+            EnterCongestion();
+    } else if (FCongested && FQueue.Bytes() < FServer.Options().LowWaterBytes) {
+        LeaveCongestion();
+    }
     // More frames wait for the next round of writes; a closing session sends its FIN now.
     if (FQueue.Waiting())
         RequestFlush();
@@ -195,6 +292,10 @@ void TSession::OnReadable(const asio::error_code& error)
         return Drop();
     const std::span<char> buffer = FLoop.ReadBuffer();
     for (int i = 0; i < ReadsPerTurn; ++i) {
+        // Not read from while it is among the heaviest senders and a reader is behind; the kernel's
+        // buffers slow it down meanwhile.
+        if (FState == EState::Open && FLoggedIn && FLoop.Pressure().ShouldHold(*FLoad))
+            return FLoop.Hold(shared_from_this());
         asio::error_code readError;
         const std::size_t size = FSocket.read_some(asio::buffer(buffer.data(), buffer.size()), readError);
         // The reactor reports readiness by edges: wait again only once the socket is drained.

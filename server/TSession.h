@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServerFrames.h"
+#include "TBackPressure.h"
 #include "TFrameBuffer.h"
 #include "TOutboundQueue.h"
 #include "Types.h"
@@ -48,6 +49,13 @@ public:
 
     void BeginIdleClock();
 
+    // Back-pressure, on the session's loop. False once the queue no longer needs watching; a
+    // queue without progress for the stall time gets its client cut off.
+    bool CheckProgress(std::chrono::steady_clock::time_point now);
+    bool StillHeld() const;
+    void ResumeReading();
+    const std::shared_ptr<TSenderLoad>& Load() const { return FLoad; }
+
     bool LoggedIn() const { return FLoggedIn; }
     void SetLoggedIn() { FLoggedIn = true; }
     bool Open() const { return FState == EState::Open; }
@@ -75,6 +83,11 @@ private:
     void FinishClose();
     void RequestFlush();
     void GatherBatch(const std::vector<TSharedFrame>& batch);
+    // Forgets what waits and closes with the error: for a client that does not read.
+    void Cut(std::string_view text);
+    void ChargeSince(std::size_t bytesBefore);
+    void EnterCongestion();
+    void LeaveCongestion();
 
     TChatServer& FServer;
     TEventLoop& FLoop;
@@ -85,6 +98,8 @@ private:
     TOutboundQueue FQueue;
     std::vector<asio::const_buffer> FBuffers;
     std::string FCopy; // small frames of the batch, back to back
+    std::shared_ptr<TSenderLoad> FLoad;
+    TClock::time_point FLastProgress; // the last write begun or finished
     TSessionUser FUser;
     std::uint64_t FRosterVersion = 0;
     EState FState = EState::Open;
@@ -92,4 +107,8 @@ private:
     bool FWriting = false;
     bool FFlushRequested = false;
     bool FSentFin = false;
+    bool FCongested = false; // past the high-water mark and still making progress
+    bool FStalled = false;   // past it without progress: holds nobody back
+    bool FWatched = false;
+    bool FCut = false; // closed for not reading: the socket is reset, not drained
 };

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
 
 namespace {
 // Frames spelled out byte by byte, independent of the server's own builders.
@@ -328,6 +331,152 @@ TEST(TChatServerLimitsTest, AClientThatNeverReadsIsDroppedWhileOthersKeepReceivi
     if (!carlGone)
         carlGone = bob.WaitFor(ServerLine("Carl: stopped reading"));
     EXPECT_TRUE(carlGone);
+}
+
+// A sender as fast as its socket allows. It reads its own echoes on a thread of its own, so it is a
+// flooder, not a client that stopped reading.
+class TFlooder
+{
+public:
+    TFlooder(std::uint16_t port, const std::string& nick) : FSocket(FIo)
+    {
+        FSocket.connect({asio::ip::address_v4::loopback(), port});
+        SendAll(BuildLogin(nick, "cat.gif", "", "flooder gone"));
+        FReader = std::thread([this] { CountEchoes(); });
+    }
+    ~TFlooder()
+    {
+        ::shutdown(FSocket.native_handle(), SHUT_RDWR);
+        if (FWriter.joinable())
+            FWriter.join();
+        FReader.join();
+    }
+    void Flood(std::string bytes)
+    {
+        FWriter = std::thread([this, bytes = std::move(bytes)] { SendAll(bytes); });
+    }
+    int Echoes() const { return FEchoes; }
+
+private:
+    void SendAll(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t sent = ::send(FSocket.native_handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0)
+                return;
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+    }
+    void CountEchoes()
+    {
+        std::string frame;
+        char buffer[65536];
+        ssize_t size = 0;
+        while ((size = ::recv(FSocket.native_handle(), buffer, sizeof buffer, 0)) > 0)
+            for (ssize_t i = 0; i < size; ++i) {
+                if (buffer[i] != US) {
+                    if (frame.size() < 2)
+                        frame.push_back(buffer[i]);
+                    continue;
+                }
+                FEchoes += frame == std::string{4, 2};
+                frame.clear();
+            }
+    }
+
+    asio::io_context FIo;
+    asio::ip::tcp::socket FSocket;
+    std::thread FWriter;
+    std::thread FReader;
+    std::atomic<int> FEchoes{0};
+};
+
+std::string Numbered(int i)
+{
+    std::string text = std::to_string(i) + " ";
+    text.resize(1000, 'f');
+    return text;
+}
+
+TEST(TChatServerBackPressureTest, AFlooderIsSlowedDownAndEveryReaderGetsEveryLine)
+{
+    // Without back-pressure the flood fills a slow reader's bound within milliseconds.
+    TServerOptions options = TServerHarness::FastOptions();
+    options.MaxQueuedBytes = 256 * 1024;
+    options.HighWaterBytes = 32 * 1024;
+    options.LowWaterBytes = 8 * 1024;
+    TServerHarness server(options);
+    TTestClient bob(server.Port(), 4096);
+    bob.Login("Bob", "hi", "dropped");
+    TFlooder flo(server.Port(), "Flo");
+    ASSERT_TRUE(bob.ReadUntil(4, 1)); // Flo's entry line
+
+    constexpr int Lines = 16000; // 16 MB, far past the kernel's buffers and the bound
+    std::string flood;
+    for (int i = 0; i < Lines; ++i)
+        flood += BuildLine(mkWhisper, Font, "Flo", Numbered(i));
+    flo.Flood(std::move(flood));
+    for (int i = 0; i < Lines; ++i) {
+        std::optional<std::string> frame;
+        while ((frame = bob.ReadFrame()) && frame->starts_with(std::string{4, 9})) {
+        }
+        ASSERT_EQ(frame, Frame(4, 2, "Flo: " + Numbered(i))) << i;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + FrameWait;
+    while (flo.Echoes() < Lines && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(flo.Echoes(), Lines);
+}
+
+TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
+{
+    const struct
+    {
+        const char* Name;
+        std::chrono::milliseconds StallTimeout;
+        std::size_t Bound;
+        std::string Text;
+    } cases[] = {
+        {"no progress", 2s, 64u << 20, "Dropped: nothing sent to you was read for 2 seconds."},
+        {"hard bound", 30s, 1u << 20,
+         "Dropped: more than 1 MiB waited for you to read, far more than a reading client ever has."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TServerOptions options = TServerHarness::FastOptions();
+        options.HighWaterBytes = 32 * 1024;
+        options.LowWaterBytes = 8 * 1024;
+        options.StallGrace = 200ms;
+        options.StallTimeout = c.StallTimeout;
+        options.MaxQueuedBytes = c.Bound;
+        options.CloseGrace = 3s;
+        TServerHarness server(options);
+        TTestClient ann(server.Port());
+        ann.Login("Ann");
+        TTestClient bob(server.Port());
+        bob.Login("Bob");
+        TTestClient carl(server.Port(), 4096);
+        carl.Login("Carl", "hi", "stopped reading");
+
+        // Carl reads nothing while Ann talks and Bob reads on undisturbed; Ann stops once Carl is gone.
+        bool carlGone = false;
+        int lines = 0;
+        for (; !carlGone && lines < 20000; ++lines) {
+            ann.Send(BuildLine(mkWhisper, Font, "Ann", Numbered(lines)));
+            ASSERT_TRUE(ann.ReadUntil(4, 2));
+            while (auto frame = bob.ReadFrame()) {
+                if (*frame == ServerLine("Carl: stopped reading"))
+                    carlGone = true;
+                if (*frame == Frame(4, 2, "Ann: " + Numbered(lines)))
+                    break;
+                ASSERT_NE((*frame)[1], 2) << "out of order before line " << lines;
+            }
+        }
+        ASSERT_TRUE(carlGone);
+        // What was under way still arrives, then the reason, then the close.
+        EXPECT_EQ(carl.ReadUntil(20, 1), Error(c.Text));
+        EXPECT_TRUE(carl.WaitClosed());
+    }
 }
 
 TEST(TChatServerTimeoutTest, SilentConnectionsAreClosed)
