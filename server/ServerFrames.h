@@ -29,6 +29,12 @@ inline constexpr std::string_view EmptyNick = "The nick name is empty.";
 inline constexpr std::string_view NickTooLong = "The nick name is too long (the limit is %1 bytes).";
 inline constexpr std::string_view AvatarTooLong = "The avatar name is too long (the limit is %1 bytes).";
 inline constexpr std::string_view NickInUse = "The nick name is already in use: ";
+inline constexpr std::string_view NickLookalike =
+    "The nick name differs only in letter case or blanks from one in use: ";
+inline constexpr std::string_view NickHasControl = "The nick name may not hold control characters.";
+inline constexpr std::string_view NickEdgeBlank = "The nick name may not begin or end with a blank.";
+inline constexpr std::string_view NickLineMark = "The nick name may not contain a colon followed by a blank: "
+                                                 "lines would seem to come from someone else.";
 inline constexpr std::string_view FrameTooLarge = "The frame is too large (the limit is 65536 bytes).";
 inline constexpr std::string_view Stalled = "Dropped: nothing sent to you was read for %1 seconds.";
 inline constexpr std::string_view QueueFull =

@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "Frames.h"
+#include "NickRules.h"
 #include "TEventLoop.h"
 #include "TSession.h"
 
@@ -102,18 +103,18 @@ void TChatServer::Shutdown()
         loop->Finish(false);
 }
 
-bool TChatServer::Join(TSession& session)
+TChatServer::TNickClash TChatServer::Join(TSession& session)
 {
     TSessionUser& user = session.User();
     TSharedFrame roster;
     std::uint64_t version = 0;
     {
         std::lock_guard lock(FLock);
-        if (FByNick.contains(user.Nick))
-            return false;
+        auto [it, added] = FByNick.emplace(NickKey(user.Nick), &session);
+        if (!added)
+            return it->second->User().Nick;
         user.Id = std::to_string(FNextId++);
         FById.emplace(user.Id, &session);
-        FByNick.emplace(user.Nick, &session);
         FMembers.push_back(&session);
         FRosterStale = true;
         roster = CurrentRosterLocked();
@@ -127,7 +128,7 @@ bool TChatServer::Join(TSession& session)
     session.SendRoster(roster, version);
     Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.EnterPhrase, ServerText::Entered))));
     RosterChanged();
-    return true;
+    return std::nullopt;
 }
 
 void TChatServer::Leave(const std::shared_ptr<TSession>& session)
@@ -138,7 +139,7 @@ void TChatServer::Leave(const std::shared_ptr<TSession>& session)
         if (FSessions.erase(session) == 0 || !session->LoggedIn())
             return;
         FById.erase(user.Id);
-        if (auto it = FByNick.find(user.Nick); it != FByNick.end() && it->second == session.get())
+        if (auto it = FByNick.find(NickKey(user.Nick)); it != FByNick.end() && it->second == session.get())
             FByNick.erase(it);
         FMembers.erase(std::find(FMembers.begin(), FMembers.end(), session.get()));
         FRosterStale = true;
@@ -150,25 +151,25 @@ void TChatServer::Leave(const std::shared_ptr<TSession>& session)
     RosterChanged();
 }
 
-TChatServer::EChange TChatServer::ChangeUserInfo(TSession& session, std::string nick, std::string avatar)
+TChatServer::TNickClash TChatServer::ChangeUserInfo(TSession& session, std::string nick, std::string avatar)
 {
-    if (nick.empty())
-        return EChange::EmptyNick;
     TSessionUser& user = session.User();
     {
         std::lock_guard lock(FLock);
-        if (auto it = FByNick.find(nick); it != FByNick.end() && it->second != &session)
-            return EChange::NickTaken;
-        if (auto it = FByNick.find(user.Nick); it != FByNick.end() && it->second == &session)
+        std::string key = NickKey(nick);
+        // Another case or spacing of one's own nick is a change like any other.
+        if (auto it = FByNick.find(key); it != FByNick.end() && it->second != &session)
+            return it->second->User().Nick;
+        if (auto it = FByNick.find(NickKey(user.Nick)); it != FByNick.end() && it->second == &session)
             FByNick.erase(it);
         user.Nick = std::move(nick);
         user.Avatar = std::move(avatar);
-        FByNick.emplace(user.Nick, &session);
+        FByNick.emplace(std::move(key), &session);
         FRosterStale = true;
     }
     // Clients update their rosters from this frame; the next full list carries it too.
     Broadcast(ShareFrame(BuildFrame(4, 13, {user.Id, user.Nick, user.Avatar})));
-    return EChange::Done;
+    return std::nullopt;
 }
 
 void TChatServer::ChangeStatus(TSession& session, TUserStatus status)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,16 +43,12 @@ public:
     // Call it on the first loop.
     void Shutdown();
 
+    // The nick in use that a wanted nick reads as (NickKey), when the change or login was refused.
+    using TNickClash = std::optional<std::string>;
     // Login accepted: gives the session its Id, then the welcome, the channel list, the user list
-    // and everybody the entry line. False when the nick is taken.
-    bool Join(TSession& session);
-    enum class EChange
-    {
-        Done,
-        EmptyNick,
-        NickTaken
-    };
-    EChange ChangeUserInfo(TSession& session, std::string nick, std::string avatar);
+    // and everybody the entry line. The nick has passed NickProblem already.
+    TNickClash Join(TSession& session);
+    TNickClash ChangeUserInfo(TSession& session, std::string nick, std::string avatar);
     void ChangeStatus(TSession& session, TUserStatus status);
     // To one session, on its own loop; false when no one has the Id.
     bool SendTo(std::string_view id, TSharedFrame frame);
@@ -86,7 +83,7 @@ private:
     std::unordered_set<std::shared_ptr<TSession>> FSessions;
     std::vector<TSession*> FMembers; // logged in, in order of joining
     std::unordered_map<std::string, TSession*> FById;
-    std::unordered_map<std::string, TSession*> FByNick;
+    std::unordered_map<std::string, TSession*> FByNick; // by NickKey
     std::uint64_t FNextId = 1;
     TSharedFrame FRoster;
     std::uint64_t FRosterVersion = 0;

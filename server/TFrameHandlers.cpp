@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "Frames.h"
+#include "NickRules.h"
 #include "TChatServer.h"
 #include "TSession.h"
 
@@ -48,6 +49,11 @@ std::string NameRefusal(const TServerOptions& options, const std::string& nick, 
     return {};
 }
 
+std::string ClashText(const std::string& wanted, const std::string& holder)
+{
+    return std::string(wanted == holder ? ServerText::NickInUse : ServerText::NickLookalike) + holder;
+}
+
 void SendToId(TChatServer& server, TSession& session, const std::string& id, std::string frame)
 {
     if (!server.SendTo(id, TBackPressure::ShareLine(std::move(frame), session.Load())))
@@ -60,17 +66,17 @@ void HandleLogin(TChatServer& server, TSession& session, const TReceivedFrame& f
     if (session.LoggedIn())
         return;
     TSessionUser& user = session.User();
-    // Nick and avatar become sub-fields of the user list: a stray separator would forge entries.
-    user.Nick = StripControlBytes(Field(frame, 1));
+    user.Nick = Field(frame, 1);
+    // The avatar becomes a sub-field of the user list: a stray separator would forge entries.
     user.Avatar = StripControlBytes(Field(frame, 3));
     user.EnterPhrase = StripControlBytes(Field(frame, 4));
     user.ExitPhrase = StripControlBytes(Field(frame, 5));
-    if (user.Nick.empty())
-        return session.CloseWithError(ServerText::EmptyNick);
     if (std::string refusal = NameRefusal(server.Options(), user.Nick, user.Avatar); !refusal.empty())
         return session.CloseWithError(refusal);
-    if (!server.Join(session))
-        session.CloseWithError(std::string(ServerText::NickInUse) + user.Nick);
+    if (const std::string_view problem = NickProblem(user.Nick); !problem.empty())
+        return session.CloseWithError(problem);
+    if (const auto clash = server.Join(session))
+        session.CloseWithError(ClashText(user.Nick, *clash));
 }
 
 void HandleLine(TChatServer& server, TSession& session, const TReceivedFrame& frame)
@@ -97,20 +103,14 @@ void HandleKeepAlive(TChatServer&, TSession&, const TReceivedFrame&)
 
 void HandleUserInfo(TChatServer& server, TSession& session, const TReceivedFrame& frame)
 {
-    std::string nick = StripControlBytes(Field(frame, 1));
+    std::string nick = Field(frame, 1);
     std::string avatar = StripControlBytes(Field(frame, 2));
     if (std::string refusal = NameRefusal(server.Options(), nick, avatar); !refusal.empty())
         return TellSender(session, refusal);
-    switch (server.ChangeUserInfo(session, nick, std::move(avatar))) {
-    case TChatServer::EChange::Done:
-        break;
-    case TChatServer::EChange::EmptyNick:
-        TellSender(session, ServerText::EmptyNick);
-        break;
-    case TChatServer::EChange::NickTaken:
-        TellSender(session, std::string(ServerText::NickInUse) + nick);
-        break;
-    }
+    if (const std::string_view problem = NickProblem(nick); !problem.empty())
+        return TellSender(session, problem);
+    if (const auto clash = server.ChangeUserInfo(session, nick, std::move(avatar)))
+        TellSender(session, ClashText(nick, *clash));
 }
 
 void HandleStatus(TChatServer& server, TSession& session, const TReceivedFrame& frame)

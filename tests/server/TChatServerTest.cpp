@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -293,6 +294,96 @@ TEST(TChatServerLimitsTest, AUserListFarOverTheQueueBoundReachesEveryone)
         EXPECT_GT(roster->size(), 2 * options.MaxQueuedBytes);
         for (const std::string& frame : clients[i]->Received())
             EXPECT_EQ(frame.find("gone"), std::string::npos);
+    }
+}
+
+// A nick that could make its owner's lines read as somebody else's, or pass for a nick in use.
+TEST(TChatServerNickTest, NicksThatPoseAsOthersAreRefusedAtLoginAndOnChange)
+{
+    const std::string lineMark = "The nick name may not contain a colon followed by a blank: lines would "
+                                 "seem to come from someone else.";
+    const std::string edge = "The nick name may not begin or end with a blank.";
+    const std::string control = "The nick name may not hold control characters.";
+    const std::string lookalike = "The nick name differs only in letter case or blanks from one in use: ";
+    const std::string inUse = "The nick name is already in use: ";
+    const std::string nbsp = "\xA0";
+    const std::string yolkaInUse = "\xA8\xEB\xEA\xE0"; // Ёлка
+    const struct
+    {
+        std::string Nick;
+        std::string Refusal; // empty: accepted
+    } cases[] = {
+        {"carol: hello", lineMark},
+        {"carol:" + nbsp + "hello", lineMark},
+        {"carol: ", lineMark},
+        {" Carl", edge},
+        {"Carl ", edge},
+        {nbsp + "Carl", edge},
+        {"Ca\x01rl", control},
+        {"Ca\trl", control},
+        {"Ca" + std::string(1, GS) + "rl", control},
+        {"Ca\x7Frl", control},
+        {"Ca\xADrl", control}, // soft hyphen: invisible
+        {"Ann", inUse + "Ann"},
+        {"ANN", lookalike + "Ann"},
+        {"A nn", lookalike + "Ann"},
+        {"IvanPetrov", lookalike + "Ivan Petrov"},
+        {"ivan  petrov", lookalike + "Ivan Petrov"},
+        {"Ivan" + nbsp + "Petrov", lookalike + "Ivan Petrov"},
+        {"\xA8\xCB\xCA\xC0", lookalike + yolkaInUse}, // ЁЛКА
+        {"\xB8\xEB\xEA\xE0", lookalike + yolkaInUse}, // ёлка
+        {"carol:hello", ""},
+        {"carol :-)", ""},
+        {"Ivan Petrovich", ""},
+        {"\xC0\xED\xED", ""},     // Анн, Cyrillic: another name than Latin Ann
+        {"\xE5\xEB\xEA\xE0", ""}, // елка: Е is not Ё
+    };
+    TServerHarness server;
+    TTestClient ann(server.Port());
+    ann.Login("Ann");
+    TTestClient ivan(server.Port());
+    ivan.Login("Ivan Petrov");
+    TTestClient yolka(server.Port());
+    yolka.Send(Frame(
+        3, 1, std::string(MainChannel) + RS + yolkaInUse + RS + RS + "cat.gif" + RS + "hi" + RS + "bye"));
+    ASSERT_EQ(yolka.ReadFrame(), Welcome);
+    TTestClient bob(server.Port());
+    bob.Login("Bob");
+    std::string bobNick = "Bob";
+    int marker = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Nick);
+        {
+            TTestClient client(server.Port());
+            client.Send(Frame(3, 1, std::string(MainChannel) + RS + c.Nick + RS + RS + "cat.gif" + RS + RS));
+            if (c.Refusal.empty()) {
+                EXPECT_EQ(client.ReadFrame(), Welcome);
+            } else {
+                EXPECT_EQ(client.ReadFrame(), Error(c.Refusal));
+                EXPECT_TRUE(client.WaitClosed());
+            }
+        }
+        // Let the accepted one leave before the same nick is asked for again below.
+        if (c.Refusal.empty()) {
+            ASSERT_TRUE(bob.WaitFor(ServerLine(c.Nick + " left the chat.")));
+        }
+
+        bob.Send(Frame(4, 13, std::string(MainChannel) + RS + c.Nick + RS + "dog.gif"));
+        if (c.Refusal.empty()) {
+            EXPECT_EQ(bob.ReadUntil(4, 13), Frame(4, 13, "4" + std::string(1, RS) + c.Nick + RS + "dog.gif"));
+            bobNick = c.Nick;
+        } else {
+            EXPECT_EQ(bob.ReadUntil(4, 1), ServerLine(c.Refusal));
+        }
+        // The others hear of an accepted change only.
+        const std::string mark = bobNick + ": marker " + std::to_string(++marker);
+        bob.Send(BuildFrame(4, 2, {MainChannel, mark}));
+        bool announced = false;
+        std::optional<std::string> frame;
+        while ((frame = ann.ReadFrame()) && *frame != Frame(4, 2, mark))
+            announced = announced || ((*frame)[0] == 4 && (*frame)[1] == 13);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(announced, c.Refusal.empty());
     }
 }
 
