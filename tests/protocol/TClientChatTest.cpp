@@ -419,6 +419,21 @@ TEST_F(TClientChatTest, LoginNotAcceptedInTimeClosesTheAttempt)
     EXPECT_TRUE(Peer.WaitForClose());
 }
 
+// The two default periods, scaled down together: a server that never accepts still receives the
+// keep-alives of the waiting attempt before the time-out ends it.
+TEST_F(TClientChatTest, DefaultLoginTimeOutOutlastsTwoKeepAlives)
+{
+    constexpr int kScale = 100;
+    Client->KeepAliveTimer->setInterval(Client->KeepAliveTimer->interval() / kScale);
+    Client->LoginTimeout /= kScale;
+    ConnectClient(false);
+    const QByteArray keepAlive("\x04\x0c\x1f", 3);
+    EXPECT_EQ(Peer.Take(2 * keepAlive.size()), keepAlive + keepAlive);
+    EXPECT_TRUE(Events->isEmpty()) << Events->join(", ").toStdString();
+    ASSERT_TRUE(WaitForEvent("disconnect"));
+    EXPECT_TRUE(Events->contains("error 10060")) << Events->join(", ").toStdString();
+}
+
 TEST_F(TClientChatTest, AcceptedLoginStopsTheTimeOut)
 {
     Client->LoginTimeout = 200;

@@ -46,9 +46,10 @@ public:
     QTimer* KeepAliveTimer;
     TUsers Users;
     QStringList Channels;
-    // The server's port, and how long an attempt may go without the login being accepted.
+    // The server's port, and how long an attempt may go without the login being accepted: longer
+    // than two keep-alive periods, so a slow server still gets the keep-alives sent before acceptance.
     quint16 Port = DefaultPort;
-    int LoginTimeout = 30000;
+    int LoginTimeout = 150000;
     // What may wait unsent for a server that stopped reading; past it the connection fails as a
     // socket out of buffer space does, instead of holding everything the user sends.
     qint64 MaxSendQueue = 4 << 20;
