@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "ButtonColumns.h"
+#include "SkinFolders.h"
 #include "TAvatars.h"
 #include "TCenterPanel.h"
 #include "TClientChat.h"
@@ -50,14 +51,15 @@ void Fill(QWidget* panel, QWidget* child)
 }
 } // namespace
 
-TfrmMain::TfrmMain(const QString& programDir, TfrmSplash* splash, TSoundOutput* sound, TMessageSink messages,
-                   std::unique_ptr<TSkinPrefetch> firstSkin)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), TSkinTarget(programDir), FSound(sound),
+TfrmMain::TfrmMain(const TProgramFolders& folders, TfrmSplash* splash, TSoundOutput* sound,
+                   TMessageSink messages, std::unique_ptr<TSkinPrefetch> firstSkin)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      TSkinTarget(folders.ShippedDir(), folders.UserDir()), FFolders(folders), FSound(sound),
       FMessageSink(std::move(messages))
 {
     AdoptPrefetch(std::move(firstSkin));
     setWindowTitle(QStringLiteral("Quillo2000"));
-    setWindowIcon(Artwork::TrayIcon(0));
+    setWindowIcon(Artwork::ProgramIcon());
     QFont form(QStringLiteral("MS Sans Serif"));
     form.setPixelSize(11);
     setFont(form);
@@ -81,23 +83,26 @@ TfrmMain::~TfrmMain()
     FNotifier.reset();
 }
 
-std::unique_ptr<TSkinPrefetch> TfrmMain::PrefetchFirstSkin(const QString& programDir)
+std::unique_ptr<TSkinPrefetch> TfrmMain::PrefetchFirstSkin(const TProgramFolders& folders)
 {
-    TOptions options(programDir + QStringLiteral("/Quillo2000.ini"));
+    TOptions options(folders.SettingsSource());
     try {
         options.Load();
     } catch (const std::exception&) {
         return {}; // FormCreate reads them again and says what is wrong
     }
-    return StartPrefetch(programDir, options.GetValue(QStringLiteral("Skins|Skin")));
+    return StartPrefetch(SkinsFolders(folders.ShippedDir(), folders.UserDir()),
+                         options.GetValue(QStringLiteral("Skins|Skin")));
 }
 
 void TfrmMain::FormCreate(TfrmSplash* splash)
 {
     FControlsShown = false;
-    FOptions = std::make_unique<TOptions>(ProgramDir() + QStringLiteral("/Quillo2000.ini"));
+    if (const QString refused = FFolders.PrepareSettings(); !refused.isEmpty())
+        ReportSaveFailure(refused);
+    FOptions = std::make_unique<TOptions>(FFolders.SettingsFile());
     try {
-        FOptions->Load();
+        FOptions->Load(FFolders.SettingsSource());
     } catch (const std::exception& error) {
         FMessageSink(QString::fromStdString(error.what()));
     }
@@ -290,7 +295,7 @@ void TfrmMain::Terminate()
     try {
         FOptions->Save();
     } catch (const std::exception& error) {
-        FMessageSink(QString::fromStdString(error.what()));
+        ReportSaveFailure(QString::fromStdString(error.what()));
     }
     TSkinTarget::UnLoadFonts();
     TSkinTarget::UnLoadRegions();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TOptionsHost.h"
+#include "TProgramFolders.h"
 #include "TSkinPrefetch.h"
 #include "TSkinTarget.h"
 #include "Types.h"
@@ -50,12 +51,12 @@ public:
     // Builds the window in FormCreate's order. splash, when given, shows the first skin's progress.
     // sound and messages, when given, replace the audio output and the message box (tests record).
     // firstSkin, from PrefetchFirstSkin, is the skin package already being read.
-    TfrmMain(const QString& programDir, TfrmSplash* splash = nullptr, TSoundOutput* sound = nullptr,
+    TfrmMain(const TProgramFolders& folders, TfrmSplash* splash = nullptr, TSoundOutput* sound = nullptr,
              TMessageSink messages = {}, std::unique_ptr<TSkinPrefetch> firstSkin = {});
     ~TfrmMain() override;
     // Starts reading the skin the settings name, before the window exists: it is the longest step
     // of building the window and needs nothing of it. Nothing when the settings cannot be read.
-    static std::unique_ptr<TSkinPrefetch> PrefetchFirstSkin(const QString& programDir);
+    static std::unique_ptr<TSkinPrefetch> PrefetchFirstSkin(const TProgramFolders& folders);
 
     // Saves and releases; afterwards the window handles nothing more. Safe to call twice.
     void Terminate() override;
@@ -150,6 +151,8 @@ public:
     void LoadSkin(const QString& packageFile) override;
     void RepaintMain() override { repaint(); }
     void ShowMessage(const QString& text) override;
+    // Told once a run: every later save fails the same way.
+    void ReportSaveFailure(const QString& text) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -180,6 +183,7 @@ private:
     void CommitData(QSessionManager& manager);
     void ShowWithdrawn();
 
+    TProgramFolders FFolders;
     std::unique_ptr<TOptions> FOptions;
     std::unique_ptr<TLanguage> FLanguage;
     std::unique_ptr<TAvatars> FAvatars;
@@ -206,6 +210,7 @@ private:
     std::array<bool, kSkinButtonCount> FButtonStates{};
     bool FControlsShown = false;
     bool FTerminated = false;
+    bool FSaveFailureTold = false;
     bool FPlaceStored = false;
     bool FHidePending = false;
     int FChatDepth = 0;

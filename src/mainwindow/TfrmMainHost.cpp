@@ -1,4 +1,5 @@
 // What the skin code and the options panel reach the main window through.
+#include "SkinFolders.h"
 #include "TAvatars.h"
 #include "TCenterPanel.h"
 #include "TClientChat.h"
@@ -10,6 +11,10 @@
 #include "TWallPanel.h"
 #include "TfrmMain.h"
 #include "TfrmSplashLoadSkin.h"
+
+#include <QFileInfo>
+
+#include <utility>
 
 namespace {
 // Windows colours are 0x00BBGGRR.
@@ -83,6 +88,13 @@ void TfrmMain::ShowMessage(const QString& text)
     FMessageSink(text);
 }
 
+void TfrmMain::ReportSaveFailure(const QString& text)
+{
+    if (std::exchange(FSaveFailureTold, true))
+        return;
+    FMessageSink(text);
+}
+
 QStringList TfrmMain::AvatarNames() const
 {
     return FAvatars->Names();
@@ -103,7 +115,7 @@ QImage TfrmMain::GetAvatarPicture(const QString& name) const
 std::vector<TSkinChoice> TfrmMain::ListSkins() const
 {
     QList<TSkinListItem> items;
-    ::ListSkins(SkinsDir(), items);
+    ::ListSkins(SkinsDirs(), items);
     std::vector<TSkinChoice> choices;
     choices.reserve(static_cast<std::size_t>(items.size()));
     for (const TSkinListItem& item : items)
@@ -114,7 +126,8 @@ std::vector<TSkinChoice> TfrmMain::ListSkins() const
 QString TfrmMain::SkinDisplayName(const QString& packageFile) const
 {
     QString name;
-    ReadSkinDescription(SkinsDir(), packageFile, name, nullptr);
+    const QFileInfo package(FindSkinPackage(SkinsDirs(), packageFile));
+    ReadSkinDescription(package.path(), package.fileName(), name, nullptr);
     return name;
 }
 

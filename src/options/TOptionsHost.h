@@ -83,6 +83,8 @@ public:
 
     // A modal message box with an OK button.
     virtual void ShowMessage(const QString& text) = 0;
+    // A settings file that could not be written.
+    virtual void ReportSaveFailure(const QString& text) { ShowMessage(text); }
     // Ends the program. It must not destroy the host before returning: the caller unwinds first
     // (a queued quit, for instance); the open panel goes through TOptionsOpener::DestroyPanel.
     virtual void Terminate() = 0;

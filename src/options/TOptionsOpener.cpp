@@ -59,7 +59,7 @@ void TOptionsOpener::Close()
         panel->SaveEvents();
     } catch (const std::exception& error) {
         // The edits stay in the store and reach the file with the save at exit.
-        FHost.ShowMessage(QString::fromStdString(error.what()));
+        FHost.ReportSaveFailure(QString::fromStdString(error.what()));
     }
     FLastOptionsTopic = panel->SelectedTopic();
     TOptions& options = FHost.Options();

@@ -46,7 +46,12 @@ void TOptions::SetValue(const QString& key, const QString& value)
 
 void TOptions::Load()
 {
-    const TIniFile ini(FFileName);
+    Load(FFileName);
+}
+
+void TOptions::Load(const QString& fileName)
+{
+    const TIniFile ini(fileName);
     for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
         const TIniName name = SplitKey(kSettingsKeys[i]);
         FValues[i] = ini.ReadString(name.Section, name.Key);

@@ -28,6 +28,9 @@ public:
 
     // A missing file or key reads as an empty text.
     void Load();
+    // Reads the values from another file, such as the shipped one while the user's own cannot be
+    // created; Save still writes to the store's own file.
+    void Load(const QString& fileName);
     // Keeps every line of the file it does not own; throws TSettingsError "Unable to write to <file>".
     void Save();
 

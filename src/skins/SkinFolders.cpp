@@ -28,3 +28,23 @@ QString FontsFolder(const QString& programDir)
 {
     return FindEntryPath(programDir, QStringLiteral("FONTS"));
 }
+
+QStringList SkinsFolders(const QString& shippedDir, const QString& userDir)
+{
+    QStringList folders;
+    if (!userDir.isEmpty())
+        folders << SkinsFolder(userDir);
+    folders << SkinsFolder(shippedDir);
+    return folders;
+}
+
+QString FindSkinPackage(const QStringList& folders, const QString& packageFile)
+{
+    QString path;
+    for (const QString& folder : folders) {
+        path = FindEntryPath(folder, packageFile);
+        if (QFileInfo(path).isFile())
+            break;
+    }
+    return path;
+}

@@ -7,6 +7,7 @@
 #include "TSkinIni.h"
 
 #include <QDir>
+#include <QSet>
 
 void ReadSkinDescription(const QString& folder, const QString& packageFile, QString& name, QImage* preview)
 {
@@ -41,5 +42,22 @@ void ListSkins(const QString& skinsFolder, QList<TSkinListItem>& items)
         if (!item.Text.isEmpty()) {
             items.append(std::move(item));
         }
+    }
+}
+
+void ListSkins(const QStringList& skinsFolders, QList<TSkinListItem>& items)
+{
+    QSet<QString> taken;
+    for (const QString& folder : skinsFolders) {
+        QList<TSkinListItem> listed;
+        ListSkins(folder, listed);
+        for (TSkinListItem& item : listed) {
+            if (!taken.contains(item.Info.PackageFile.toLower()))
+                items.append(std::move(item));
+        }
+        const QStringList files =
+            QDir(folder).entryList({QStringLiteral("*.qsk")}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& file : files)
+            taken.insert(file.toLower());
     }
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One entry of the skin list.
 struct TSkinInfo
@@ -30,3 +31,6 @@ struct TSkinListItem
 void ReadSkinDescription(const QString& folder, const QString& packageFile, QString& name, QImage* preview);
 // Appends every "*.qsk" of the folder with a display name, in listing order, unsorted.
 void ListSkins(const QString& skinsFolder, QList<TSkinListItem>& items);
+// The same over several folders, the first first; a package is listed from the first folder that holds
+// its name (letter case ignored), even when that one has no display name.
+void ListSkins(const QStringList& skinsFolders, QList<TSkinListItem>& items);

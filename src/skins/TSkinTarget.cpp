@@ -75,18 +75,21 @@ const QRegion kNothingVisible(-1, -1, 1, 1);
 
 } // namespace
 
-TSkinTarget::TSkinTarget(QString programDir) : FProgramDir(std::move(programDir)) {}
+TSkinTarget::TSkinTarget(QString programDir, QString userDir)
+    : FProgramDir(std::move(programDir)), FUserDir(std::move(userDir))
+{
+}
 
 TSkinTarget::~TSkinTarget() = default;
 
-QString TSkinTarget::SkinsDir() const
+QStringList TSkinTarget::SkinsDirs() const
 {
-    return SkinsFolder(FProgramDir);
+    return SkinsFolders(FProgramDir, FUserDir);
 }
 
 QString TSkinTarget::FontsDir() const
 {
-    return FontsFolder(FProgramDir);
+    return FontsFolder(FUserDir.isEmpty() ? FProgramDir : FUserDir);
 }
 
 void TSkinTarget::LoadSkin(const QString& packageFile)
@@ -111,7 +114,7 @@ void TSkinTarget::LoadSkin(const QString& packageFile)
         emit SkinProgress.SkinTotalPercentDone(percent);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const QString path = FindEntryPath(SkinsDir(), packageFile);
+    const QString path = FindSkinPackage(SkinsDirs(), packageFile);
     std::unique_ptr<TSkinPrefetch> prefetch = std::move(FPrefetch);
     const bool prefetched = prefetch && prefetch->Path() == path;
     const TSkinArchive archive =
@@ -137,16 +140,16 @@ void TSkinTarget::LoadSkin(const QString& packageFile)
 
 void TSkinTarget::PrefetchSkin(const QString& packageFile)
 {
-    const QString path = FindEntryPath(SkinsDir(), packageFile);
+    const QString path = FindSkinPackage(SkinsDirs(), packageFile);
     if (!FPrefetch || FPrefetch->Path() != path) {
         FPrefetch = std::make_unique<TSkinPrefetch>(path);
     }
 }
 
-std::unique_ptr<TSkinPrefetch> TSkinTarget::StartPrefetch(const QString& programDir,
+std::unique_ptr<TSkinPrefetch> TSkinTarget::StartPrefetch(const QStringList& skinsDirs,
                                                           const QString& packageFile)
 {
-    return std::make_unique<TSkinPrefetch>(FindEntryPath(SkinsFolder(programDir), packageFile));
+    return std::make_unique<TSkinPrefetch>(FindSkinPackage(skinsDirs, packageFile));
 }
 
 void TSkinTarget::AdoptPrefetch(std::unique_ptr<TSkinPrefetch> prefetch)

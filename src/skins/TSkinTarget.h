@@ -37,8 +37,9 @@ inline constexpr int kSkinButtonCount = 17;
 class TSkinTarget
 {
 public:
-    // programDir holds "Skins" and "FONTS" (names matched regardless of case).
-    explicit TSkinTarget(QString programDir);
+    // programDir holds "Skins" and "FONTS" (names matched regardless of case); userDir, when given,
+    // holds the user's own "Skins", listed before the shipped ones, and takes the "FONTS".
+    explicit TSkinTarget(QString programDir, QString userDir = {});
     virtual ~TSkinTarget();
 
     TSkinTarget(const TSkinTarget&) = delete;
@@ -52,7 +53,7 @@ public:
     // same package already under way is kept.
     void PrefetchSkin(const QString& packageFile);
     // The same reading started before there is a window to take it, as the program starts.
-    static std::unique_ptr<TSkinPrefetch> StartPrefetch(const QString& programDir,
+    static std::unique_ptr<TSkinPrefetch> StartPrefetch(const QStringList& skinsDirs,
                                                         const QString& packageFile);
     void LoadFonts();
     void UnLoadFonts();
@@ -126,7 +127,8 @@ public:
     const QString& ProgramDir() const { return FProgramDir; }
     // A reading from StartPrefetch, for PrefetchSkin and LoadSkin to take over.
     void AdoptPrefetch(std::unique_ptr<TSkinPrefetch> prefetch);
-    QString SkinsDir() const;
+    // The user's skins folder first, when there is one.
+    QStringList SkinsDirs() const;
     QString FontsDir() const;
 
 private:
@@ -141,6 +143,7 @@ private:
     void LoadSkinCursor(TCursorRole role, const QString& name, const TSkinArchive& archive);
 
     QString FProgramDir;
+    QString FUserDir;
     bool FLoading = false;
     std::unique_ptr<TSkinPrefetch> FPrefetch;
     // While a prefetched package is applied: its pictures, decoded on the worker.

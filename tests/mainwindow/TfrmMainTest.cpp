@@ -5,6 +5,7 @@
 #include "TCenterPanel.h"
 #include "TLanguage.h"
 #include "TMessageEdit.h"
+#include "TOptions.h"
 #include "TOptionsOpener.h"
 #include "TRecordingSound.h"
 #include "TTrayIcon.h"
@@ -13,8 +14,11 @@
 #include "TestProgramFolder.h"
 #include "TpnlOptions.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,54 @@ TEST(TfrmMain, TerminateStoresThePlaceAndLateCallsFindNothingToDo)
     main.ShowMainForm();
     emit main.Tray().Clicked();
     EXPECT_FALSE(main.isVisible());
+}
+
+// The test folder stands for the installed, shipped data; the user's folders are elsewhere.
+TEST(TfrmMain, InstalledCopySavesForTheUserOnlyAndSaysOnceWhenItCannot)
+{
+    TestProgramFolder shipped;
+    QFile shippedFile(shipped.SettingsFile());
+    ASSERT_TRUE(shippedFile.open(QIODevice::ReadOnly));
+    const QByteArray shippedBytes = shippedFile.readAll();
+    shippedFile.close();
+    QTemporaryDir user;
+    QDir(user.path()).mkpath(QStringLiteral("bin"));
+    QFile blocker(user.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    struct Case
+    {
+        const char* ConfigHome;
+        int Messages;
+    };
+    for (const Case c : {Case{"config", 0}, Case{"blocked", 1}}) {
+        SCOPED_TRACE(c.ConfigHome);
+        const TProgramFolders folders = TProgramFolders::Locate(
+            {user.filePath(QStringLiteral("bin")), shipped.Path(), user.filePath(QLatin1String(c.ConfigHome)),
+             user.filePath(QStringLiteral("data"))});
+        TRecordingSound sound;
+        QStringList messages;
+        TfrmMain main(folders, nullptr, &sound, [&messages](const QString& text) { messages << text; });
+        ASSERT_FALSE(main.IsTerminated());
+        EXPECT_EQ(main.CurrentSkin(), QStringLiteral("default.qsk"));
+        main.move(-30, 44);
+        main.Terminate();
+        EXPECT_EQ(messages.size(), c.Messages) << messages.join(QLatin1Char('\n')).toStdString();
+        if (c.Messages == 0) {
+            TOptions saved(folders.SettingsFile());
+            saved.Load();
+            EXPECT_EQ(saved.GetValue(QStringLiteral("Main|Left")), QStringLiteral("-30"));
+        } else {
+            EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("Settings cannot be saved: ")));
+        }
+        ASSERT_TRUE(shippedFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(shippedFile.readAll(), shippedBytes);
+        shippedFile.close();
+        EXPECT_EQ(
+            QDir(user.filePath(QStringLiteral("bin"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList());
+    }
 }
 
 TEST(TfrmMain, BrokenSkinFallsBackToTheDefaultAndStoresIt)

@@ -457,6 +457,53 @@ TEST_F(SkinTargetTest, SkinListSkipsWhatHasNoName)
     FWindow.LoadSkin("nameless.qsk"); // not listed, yet it applies
 }
 
+// An installed copy: the shipped folder is only read, the user's own folder comes first.
+TEST(SkinTargetUserFolderTest, UserPackagesWinOverShippedOnesAndTakeTheFonts)
+{
+    QTemporaryDir shipped;
+    QTemporaryDir user;
+    const QString shippedSkins = shipped.filePath("Skins");
+    const QString userSkins = user.filePath("Skins");
+    const auto package = [](const QString& name, const QString& colour) {
+        TTestPackage p;
+        p.Set("Skin|Name", name);
+        p.Set("options|Color", colour);
+        return p;
+    };
+    package("Shipped A", "0x000001").Write(shippedSkins, "a.qsk");
+    package("Shipped B", "0x000002").Write(shippedSkins, "b.qsk");
+    package("Shipped C", "0x000003").Write(shippedSkins, "c.qsk");
+    TTestPackage mine = package("Mine A", "0x0000AA");
+    QFile font(kSystemFont);
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+    mine.Files["mine.ttf"] = font.readAll();
+    mine.Set("Fonts|a", "mine.ttf");
+    mine.Write(userSkins, "A.QSK");
+    TTestPackage nameless;
+    nameless.Write(userSkins, "c.qsk");
+    package("Mine D", "0x0000DD").Write(userSkins, "d.qsk");
+
+    TTestSkinWindow window(shipped.path(), user.path());
+    QList<TSkinListItem> items;
+    ListSkins(window.SkinsDirs(), items);
+    QStringList listed;
+    for (const TSkinListItem& item : items)
+        listed << item.Text + "=" + item.Info.PackageFile;
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"Mine A=A.QSK", "Mine D=d.qsk", "Shipped B=b.qsk"}));
+
+    window.LoadSkin("a.qsk");
+    EXPECT_EQ(window.SkinColor, 0xAA);
+    window.LoadSkin("b.qsk");
+    EXPECT_EQ(window.SkinColor, 2);
+    window.LoadSkin("C.qsk");
+    EXPECT_EQ(window.SkinColor, 0xFFFFFF);
+    EXPECT_TRUE(QFile::exists(user.filePath("FONTS/mine.ttf")));
+    EXPECT_FALSE(QFileInfo::exists(shipped.filePath("FONTS")));
+    EXPECT_EQ(window.FontsDir(), user.filePath("FONTS"));
+    window.UnLoadFonts();
+}
+
 TEST(SkinInfoTest, ANewSkinDiffersLetterForLetter)
 {
     EXPECT_FALSE(TSkinInfo::IsNewSkin("default.qsk", "default.qsk"));

@@ -11,7 +11,8 @@
 class TTestSkinWindow : public QWidget, public TSkinTarget
 {
 public:
-    explicit TTestSkinWindow(const QString& programDir) : TSkinTarget(programDir)
+    explicit TTestSkinWindow(const QString& programDir, const QString& userDir = {})
+        : TSkinTarget(programDir, userDir)
     {
         setWindowFlags(Qt::FramelessWindowHint);
         pnlCenter = new QWidget(this);
