@@ -50,6 +50,15 @@ QImage TrayFrame(int index)
 
 QIcon TrayIcon(int index)
 {
-    return QIcon(QPixmap::fromImage(TrayFrame(index)));
+    if (index < 0 || index >= kTrayFrameCount)
+        index = 1;
+    QIcon icon(QPixmap::fromImage(TrayFrame(index)));
+    icon.addPixmap(QPixmap::fromImage(Raw(QStringLiteral("tray%1-64").arg(index))));
+    return icon;
+}
+
+QIcon ProgramIcon()
+{
+    return QIcon::fromTheme(QLatin1String(kIconName), TrayIcon(0));
 }
 } // namespace Artwork

@@ -23,5 +23,10 @@ QImage LampPicture();
 QCursor HourglassCursor();
 // 0 connected, 1 disconnected, 2..5 the connecting swing (3 and 5 alike).
 QImage TrayFrame(int index);
+// The frame at 16 and 64 pixels.
 QIcon TrayIcon(int index);
+// The icon theme's picture of the program (installed with it), else frame 0: panels at any scale
+// find a sharp picture in the theme.
+inline constexpr const char* kIconName = "quillo2000";
+QIcon ProgramIcon();
 } // namespace Artwork

@@ -5,7 +5,7 @@
 TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent)
 {
     for (int i = 0; i < Artwork::kTrayFrameCount; ++i)
-        FIcons[static_cast<std::size_t>(i)] = Artwork::TrayIcon(i);
+        FIcons[static_cast<std::size_t>(i)] = i == 0 ? Artwork::ProgramIcon() : Artwork::TrayIcon(i);
     miOpen = pmTrayMenu.addAction(QStringLiteral("Открыть"));
     miOptions = pmTrayMenu.addAction(QStringLiteral("Настройки"));
     miAbout = pmTrayMenu.addAction(QStringLiteral("О программе ..."));

@@ -18,8 +18,6 @@ using Artwork::kSplashHeight;
 using Artwork::kSplashWidth;
 using Artwork::kTrayFrameCount;
 
-constexpr int kTraySize = 16;
-
 // A square picture to paint on, transparent where nothing is painted.
 QImage Transparent(int side)
 {
@@ -133,12 +131,10 @@ QImage LampPicture()
     return image;
 }
 
-QImage TrayFrame(int index)
+void PaintTrayFrame(QPainter& p, int index)
 {
     if (index < 0 || index >= kTrayFrameCount)
         index = 1;
-    QImage image = Transparent(kTraySize);
-    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     if (index == 0) {
         PaintTrayDisc(p, QColor(40, 170, 70));
@@ -154,6 +150,15 @@ QImage TrayFrame(int index)
         p.setBrush(QColor(60, 30, 0));
         p.drawEllipse(QPointF(kSwing[static_cast<std::size_t>((index - 2) % 4)], 8), 2.5, 2.5);
     }
+}
+
+QImage TrayFrame(int index, int side)
+{
+    QImage image = Transparent(side);
+    QPainter p(&image);
+    // Drawn as shapes on a 16 by 16 grid, so any size is as sharp as the first.
+    p.scale(side / double(kTraySize), side / double(kTraySize));
+    PaintTrayFrame(p, index);
     return image;
 }
 
