@@ -2,8 +2,10 @@
 
 #include "Printers.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QTest>
 #include <QToolTip>
@@ -302,6 +304,54 @@ TEST_F(ImgButtonTest, ClickHandlerRunsBeforeTheReleaseFrame)
         QTest::mouseClick(FButton, Qt::LeftButton, {}, kInside);
         EXPECT_EQ(FButton->GlyphNum(), c.frameAfter);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Tab lands on a placed button and marks it over its picture; Space and Enter click it only while it
+// is on; a mouse click leaves the focus where it was.
+TEST_F(ImgButtonTest, KeyboardReachesAndClicksTheButton)
+{
+    Place();
+    auto* before = new QLineEdit(&FWindow);
+    before->move(0, 120);
+    before->show();
+    before->setFocus();
+    const QImage unmarked = FWindow.grab(FButton->geometry()).toImage();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(FButton->hasFocus());
+    EXPECT_NE(FWindow.grab(FButton->geometry()).toImage(), unmarked) << "no focus mark";
+
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(FButton, key);
+    EXPECT_EQ(FClickFrames.size(), 3u);
+    FButton->SetEnabled(false);
+    QTest::keyClick(FButton, Qt::Key_Space);
+    EXPECT_EQ(FClickFrames.size(), 3u);
+
+    FButton->SetEnabled(true);
+    before->setFocus();
+    QTest::mouseClick(FButton, Qt::LeftButton, {}, kInside);
+    EXPECT_EQ(FClickFrames.size(), 4u);
+    EXPECT_TRUE(before->hasFocus());
+}
+
+TEST_F(ImgButtonTest, ScreenReadersSeeANamedPressableButton)
+{
+    Place();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(FButton);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), "Connect");
+    FButton->setToolTip("Disconnect");
+    EXPECT_EQ(face->text(QAccessible::Name), "Disconnect");
+    ASSERT_NE(face->actionInterface(), nullptr);
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(FClickFrames.size(), 1u);
+    FButton->SetEnabled(false);
+    EXPECT_TRUE(face->state().disabled);
 }
 
 } // namespace

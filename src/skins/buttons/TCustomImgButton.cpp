@@ -1,12 +1,61 @@
 #include "TCustomImgButton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
+namespace {
+
+// A button to assistive technology: pressable, unavailable while off.
+class TImgButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit TImgButtonAccessible(TCustomImgButton* button) : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.disabled = !Button()->ButtonEnabled();
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            Button()->HandleClick();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    TCustomImgButton* Button() const { return static_cast<TCustomImgButton*>(widget()); }
+};
+
+QAccessibleInterface* ImgButtonAccessible(const QString&, QObject* object)
+{
+    auto* button = qobject_cast<TCustomImgButton*>(object);
+    return button ? new TImgButtonAccessible(button) : nullptr;
+}
+
+} // namespace
+
 TCustomImgButton::TCustomImgButton(QWidget* owner) : QWidget(owner)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(ImgButtonAccessible);
+        return true;
+    }();
+    (void)installed;
+    setFocusPolicy(Qt::TabFocus);
     // Explicitly hidden, so showing the owner does not show a button that has no picture yet.
     hide();
 }
@@ -102,6 +151,15 @@ void TCustomImgButton::LoadGlyph(const QImage& strip)
     update();
 }
 
+bool TCustomImgButton::event(QEvent* event)
+{
+    // The hint is what sighted users read; screen readers get the same words.
+    if (event->type() == QEvent::ToolTipChange) {
+        setAccessibleName(toolTip());
+    }
+    return QWidget::event(event);
+}
+
 void TCustomImgButton::paintEvent(QPaintEvent*)
 {
     if (FFrameHeight <= 0) {
@@ -109,6 +167,37 @@ void TCustomImgButton::paintEvent(QPaintEvent*)
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), FKeyed, QRect(0, FGlyphNum * FFrameHeight, FKeyed.width(), FFrameHeight));
+    if (hasFocus()) {
+        // Black under white dashes: seen on any picture.
+        const QRect mark = rect().adjusted(1, 1, -2, -2);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(mark);
+        painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+        painter.drawRect(mark);
+    }
+}
+
+void TCustomImgButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        HandleClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TCustomImgButton::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TCustomImgButton::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void TCustomImgButton::enterEvent(QEnterEvent*)

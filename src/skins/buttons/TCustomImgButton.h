@@ -23,6 +23,8 @@ inline constexpr int kButtonFrameCount = 4;
 
 // A picture button: shows one band of a four-band strip, keyed transparent by the strip's bottom-left
 // pixel, and reports clicks through one handler. It stays hidden and off until PlaceButton.
+// Tab reaches it (a click leaves the focus where it was), Space and Enter click it, and screen
+// readers know it as a button named by its hint.
 class TCustomImgButton : public QWidget
 {
     Q_OBJECT
@@ -58,7 +60,11 @@ protected:
     void LoadGlyph(const QImage& strip);
     const QImage& GlyphImage() const { return FGlyph; }
 
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
