@@ -14,6 +14,8 @@ namespace {
 constexpr std::array<std::uint16_t, 4> kLockVariants = {0, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK,
                                                         XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK};
 constexpr std::uint16_t kLockMask = XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK;
+constexpr int kVirtualF1 = 0x70;
+constexpr int kFunctionKeys = 12;
 
 std::uint16_t ModifiersOf(int shortcut)
 {
@@ -34,6 +36,8 @@ xcb_keysym_t KeysymOf(int shortcut)
         return static_cast<xcb_keysym_t>(XK_a + (key - 'A'));
     if (key >= '0' && key <= '9')
         return static_cast<xcb_keysym_t>(XK_0 + (key - '0'));
+    if (key >= kVirtualF1 && key < kVirtualF1 + kFunctionKeys)
+        return static_cast<xcb_keysym_t>(XK_F1 + (key - kVirtualF1));
     return XCB_NO_SYMBOL;
 }
 } // namespace
@@ -80,6 +84,7 @@ void THotKeyX11::Register(int shortcut)
         }
         // Another client owns the key: give back what we took and go without.
         if (!held) {
+            FHeldByOther = true;
             for (std::uint16_t lock : kLockVariants)
                 xcb_ungrab_key(connection, *code, FRoot, FModifiers | lock);
             continue;

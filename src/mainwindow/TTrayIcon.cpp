@@ -1,15 +1,57 @@
 #include "TTrayIcon.h"
 
 #include "Artwork.h"
+#include "TLanguage.h"
+
+#include <QPainter>
+
+namespace {
+struct TMenuCaption
+{
+    const char* Key;
+    const char* Fallback;
+};
+constexpr std::array<TMenuCaption, 4> kMenuCaptions = {{
+    {"tray_open", "Открыть"},
+    {"tray_options", "Настройки"},
+    {"tray_about", "О программе ..."},
+    {"tray_exit", "Выход"},
+}};
+const QString kProgramName = QStringLiteral("Quillo 2000");
+
+// A red dot in the lower right corner of every size the icon has.
+QIcon Marked(const QIcon& icon)
+{
+    QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty())
+        sizes = {QSize(16, 16)};
+    QIcon marked;
+    for (const QSize& size : sizes) {
+        QPixmap picture = icon.pixmap(size);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int dot = std::max(5, size.width() * 7 / 16);
+        const QRect place(size.width() - dot, size.height() - dot, dot, dot);
+        painter.setPen(QPen(Qt::white, std::max(1, dot / 6)));
+        painter.setBrush(QColor(230, 0, 0));
+        painter.drawEllipse(place.adjusted(0, 0, -1, -1));
+        painter.end();
+        marked.addPixmap(picture);
+    }
+    return marked;
+}
+} // namespace
 
 TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent)
 {
-    for (int i = 0; i < Artwork::kTrayFrameCount; ++i)
+    for (int i = 0; i < Artwork::kTrayFrameCount; ++i) {
         FIcons[static_cast<std::size_t>(i)] = i == 0 ? Artwork::ProgramIcon() : Artwork::TrayIcon(i);
-    miOpen = pmTrayMenu.addAction(QStringLiteral("Открыть"));
-    miOptions = pmTrayMenu.addAction(QStringLiteral("Настройки"));
-    miAbout = pmTrayMenu.addAction(QStringLiteral("О программе ..."));
-    miExit = pmTrayMenu.addAction(QStringLiteral("Выход"));
+        FMarkedIcons[static_cast<std::size_t>(i)] = Marked(FIcons[static_cast<std::size_t>(i)]);
+    }
+    miOpen = pmTrayMenu.addAction(QString::fromUtf8(kMenuCaptions[0].Fallback));
+    miOptions = pmTrayMenu.addAction(QString::fromUtf8(kMenuCaptions[1].Fallback));
+    miAbout = pmTrayMenu.addAction(QString::fromUtf8(kMenuCaptions[2].Fallback));
+    miExit = pmTrayMenu.addAction(QString::fromUtf8(kMenuCaptions[3].Fallback));
     connect(miOpen, &QAction::triggered, this, [this] {
         if (FEnabled)
             emit Clicked();
@@ -19,7 +61,7 @@ TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent)
             emit ExitChosen();
     });
 
-    tiTrayIcon.setToolTip(QStringLiteral("Quillo 2000"));
+    tiTrayIcon.setToolTip(kProgramName);
     tiTrayIcon.setContextMenu(&pmTrayMenu);
     SetFrame(1);
     connect(&tiTrayIcon, &QSystemTrayIcon::activated, this, &TTrayIcon::tiTrayIconActivated);
@@ -32,6 +74,28 @@ void TTrayIcon::Enable()
 {
     FEnabled = true;
     tiTrayIcon.show();
+}
+
+void TTrayIcon::SetCaptions(const TLanguage& language)
+{
+    const std::array<QAction*, 4> items = {miOpen, miOptions, miAbout, miExit};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const QString text = language.GetText(QString::fromLatin1(kMenuCaptions[i].Key));
+        items[i]->setText(text.isEmpty() ? QString::fromUtf8(kMenuCaptions[i].Fallback) : text);
+    }
+}
+
+void TTrayIcon::SetIdentity(const QString& who)
+{
+    tiTrayIcon.setToolTip(who.isEmpty() ? kProgramName : kProgramName + QLatin1Char('\n') + who);
+}
+
+void TTrayIcon::SetAttention(bool on)
+{
+    if (on == FAttention)
+        return;
+    FAttention = on;
+    SetFrame(FFrame);
 }
 
 void TTrayIcon::StartAnimation()
@@ -63,6 +127,6 @@ void TTrayIcon::SetFrame(int index)
     if (index < 0 || index >= Artwork::kTrayFrameCount)
         return;
     FFrame = index;
-    tiTrayIcon.setIcon(FIcons[static_cast<std::size_t>(index)]);
+    tiTrayIcon.setIcon((FAttention ? FMarkedIcons : FIcons)[static_cast<std::size_t>(index)]);
     emit FrameShown(index);
 }

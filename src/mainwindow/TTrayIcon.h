@@ -8,6 +8,8 @@
 
 #include <array>
 
+class TLanguage;
+
 // The program's presence in the tray: hint, menu, click, and the connecting animation. The
 // animation's Tag survives between attempts, so a second attempt continues the cycle.
 class TTrayIcon : public QObject
@@ -24,6 +26,14 @@ public:
     void StartAnimation();
     // Stops the animation and shows frame 0 (connected) or 1 (disconnected).
     void ShowFrame(int index);
+
+    // Menu captions from the language table; a key it lacks keeps the built-in word.
+    void SetCaptions(const TLanguage& language);
+    // Who is where, under the program's name in the tool tip.
+    void SetIdentity(const QString& who);
+    // A mark on the icon while something waits unread in a hidden window.
+    void SetAttention(bool on);
+    bool Attention() const { return FAttention; }
 
     int Frame() const { return FFrame; }
     int Tag() const { return FTag; }
@@ -49,7 +59,9 @@ private:
     QSystemTrayIcon tiTrayIcon;
     QTimer tmAnimateConn;
     std::array<QIcon, 6> FIcons;
+    std::array<QIcon, 6> FMarkedIcons;
     int FTag = 2;
     int FFrame = 1;
     bool FEnabled = false;
+    bool FAttention = false;
 };

@@ -2,10 +2,12 @@
 
 #include "Artwork.h"
 #include "ButtonColumns.h"
+#include "HotKeyValue.h"
 #include "SkinFolders.h"
 #include "TAvatars.h"
 #include "TCenterPanel.h"
 #include "TClientChat.h"
+#include "TDBusNotices.h"
 #include "THotKeyX11.h"
 #include "TLanguage.h"
 #include "TLazySoundOutput.h"
@@ -39,7 +41,6 @@
 #include <utility>
 
 namespace {
-constexpr int kHotKeyValue = 16451; // Ctrl+C in the shortcut form
 constexpr int kDefaultUserListWidth = 150;
 constexpr int kReshowGraceMs = 1000;
 
@@ -182,6 +183,7 @@ void TfrmMain::CreateViews()
     FUserList->setEnabled(false);
     Cursors.Use(FUserList->viewport(), crHandPoint);
     ApplySkinColours();
+    SetShellTexts();
     connect(FUserList, &TUserListView::Entered, this, [this] { OnEvent("Events|Enter"); });
     connect(FUserList, &TUserListView::NickChosen, this, &TfrmMain::AddressNick);
     if (!FSound) {
@@ -271,10 +273,40 @@ void TfrmMain::WireApplication()
     });
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain::Terminate);
-    FHotKey = std::make_unique<THotKeyX11>(kHotKeyValue);
-    connect(FHotKey.get(), &THotKeyX11::KeyDown, this, &TfrmMain::ShowMainForm);
+    ApplyHotKey();
+    if (!FNotices)
+        FNotices = std::make_unique<TDBusNotices>();
     FWithdrawal = std::make_unique<TWithdrawalX11>(*this);
     CreateShortcuts();
+}
+
+void TfrmMain::SetDesktopNotices(std::unique_ptr<TDesktopNotices> notices)
+{
+    FNotices = std::move(notices);
+}
+
+void TfrmMain::HotKeyChanged()
+{
+    if (!FTerminated)
+        ApplyHotKey();
+}
+
+void TfrmMain::ApplyHotKey()
+{
+    FHotKey.reset(); // the old grab goes first, so setting the same key again takes it back
+    const QString text = FOptions->GetValue(QStringLiteral("Chat|HotKey"));
+    FHotKey = std::make_unique<THotKeyX11>(HotKeyFromText(text));
+    connect(FHotKey.get(), &THotKeyX11::KeyDown, this, &TfrmMain::ShowMainForm);
+    // Said once for each combination, after start-up has finished: the window may still be hidden.
+    if (!FHotKey->HeldByOther() || FHotKeyBusyTold == text)
+        return;
+    FHotKeyBusyTold = text;
+    const QString message =
+        FLanguage->GetText(QStringLiteral("msg_hotkeybusy")).replace(QStringLiteral("%key"), text);
+    QTimer::singleShot(0, this, [this, message] {
+        if (!FTerminated)
+            FMessageSink(message);
+    });
 }
 
 void TfrmMain::Terminate()
@@ -347,6 +379,7 @@ void TfrmMain::ShowWithdrawn()
     if (FTerminated)
         return;
     FShownAt.start();
+    FTray->SetAttention(false);
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();

@@ -21,6 +21,7 @@
 class QSessionManager;
 class TAvatars;
 class TCenterPanel;
+class TDesktopNotices;
 class TClientChat;
 class TfrmSplash;
 class THotKeyX11;
@@ -68,6 +69,8 @@ public:
     void OnAppDeactivate();
     // Message boxes go here; tests replace the modal box with a recorder.
     void SetMessageSink(TMessageSink sink) { FMessageSink = std::move(sink); }
+    // Desktop notices go here; tests replace the session bus with a recorder.
+    void SetDesktopNotices(std::unique_ptr<TDesktopNotices> notices);
 
     // The 17 button handlers; sender is the clicked button or null from a shortcut.
     void OnRequestClick(TCustomImgButton* sender) override;
@@ -144,6 +147,7 @@ public:
     TSkinLook SkinLook() const override;
     void SetOptionsButtonEnabled(bool enabled) override;
     void SendUserInfo(const QString& nick, const QString& avatar) override;
+    void HotKeyChanged() override;
     void ShowSkinWaitWindow() override;
     void FreeSkinWaitWindow() override;
     void UnLoadRegions() override { TSkinTarget::UnLoadRegions(); }
@@ -174,12 +178,16 @@ private:
     bool ApplyStoredPlace();
     void CreateChatClient();
     void CreateShortcuts();
+    void ApplyHotKey();
+    void SetShellTexts();
     void WireApplication();
     void SendLineOfKind(TMessageKind kind);
     void SendMacro(int number);
     void SetButtonColumn(std::string_view column);
     void OnEvent(const char* key);
     void SleepFinished(bool asleep);
+    bool IsAway() const;
+    void TellAway(bool away, const QString& nick, const QString& text);
     void CommitData(QSessionManager& manager);
     void ShowWithdrawn();
 
@@ -192,6 +200,7 @@ private:
     std::unique_ptr<TNotifier> FNotifier;
     std::unique_ptr<TOptionsOpener> FOptionsOpener;
     std::unique_ptr<THotKeyX11> FHotKey;
+    std::unique_ptr<TDesktopNotices> FNotices;
     std::unique_ptr<TWithdrawalX11> FWithdrawal;
     TTrayIcon* FTray = nullptr;
     TRequestGate* FRequestGate = nullptr;
@@ -207,6 +216,7 @@ private:
     TSoundOutput* FSound = nullptr;
     TMessageSink FMessageSink;
     QString FCurrentSkin;
+    QString FHotKeyBusyTold;
     std::array<bool, kSkinButtonCount> FButtonStates{};
     bool FControlsShown = false;
     bool FTerminated = false;

@@ -2,6 +2,7 @@
 #include "ButtonColumns.h"
 #include "ChatNotices.h"
 #include "TClientChat.h"
+#include "TDesktopNotices.h"
 #include "TLanguage.h"
 #include "TMessageEdit.h"
 #include "TMyRichEdit.h"
@@ -80,14 +81,38 @@ void TfrmMain::OnChatRequest(const QString& id)
 {
     if (!FRequestGate->Admit())
         return;
-    OnChatMessage(ChatNotices::RequestFrom(*FLanguage, NickOf(FUsers, id)), mkRequest);
+    // Taken first: the events below may bring the window up.
+    const bool away = IsAway();
+    const QString nick = NickOf(FUsers, id);
+    const QString line = ChatNotices::RequestFrom(*FLanguage, nick);
+    OnChatMessage(line, mkRequest);
+    TellAway(away, nick, line);
     OnEvent("Events|Request");
 }
 
 void TfrmMain::OnChatPrivate(const QString& id, const QString& text)
 {
-    OnChatMessage(ChatNotices::PrivateFrom(*FLanguage, NickOf(FUsers, id), text), mkPrivate);
+    const bool away = IsAway();
+    const QString nick = NickOf(FUsers, id);
+    OnChatMessage(ChatNotices::PrivateFrom(*FLanguage, nick, text), mkPrivate);
+    TellAway(away, nick, text);
     OnEvent("Events|Private");
+}
+
+bool TfrmMain::IsAway() const
+{
+    return !isVisible() || !isActiveWindow();
+}
+
+// A hidden or inactive window cannot be seen to change; the desktop and the tray say it instead.
+void TfrmMain::TellAway(bool away, const QString& nick, const QString& text)
+{
+    if (!away)
+        return;
+    if (!isVisible())
+        FTray->SetAttention(true);
+    if (FNotices && FOptions->GetValue(QStringLiteral("Events|Desktop")).trimmed() != QStringLiteral("0"))
+        FNotices->Show(nick, text, [this] { ShowMainForm(); });
 }
 
 void TfrmMain::OnChatUserList(TUsers* users)

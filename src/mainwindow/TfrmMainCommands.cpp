@@ -22,6 +22,9 @@ enum TButton : std::size_t
 {
     btnRequest = 0,
     btnPrivate = 2,
+    btnConnect = 3,
+    btnDisconnect = 4,
+    btnOptions = 11,
     btnShout = 14,
     btnThink = 15,
 };
@@ -197,9 +200,12 @@ void TfrmMain::SendMacro(int number)
 void TfrmMain::CreateShortcuts()
 {
     // A shortcut acts as its button would: only while that button is on.
-    const auto bind = [this](int key, std::function<void()> action) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(key)), this);
+    const auto bindKeys = [this](QKeySequence keys, std::function<void()> action) {
+        auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, [this, action] { Guarded(action); });
+    };
+    const auto bind = [bindKeys](int key, std::function<void()> action) {
+        bindKeys(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(key)), std::move(action));
     };
     const auto whenOn = [this](std::size_t button, void (TfrmMain::*handler)(TCustomImgButton*)) {
         return [this, button, handler] {
@@ -217,4 +223,17 @@ void TfrmMain::CreateShortcuts()
     });
     for (int number = 1; number <= 10; ++number)
         bind(Qt::Key_0 + number % 10, [this, number] { SendMacro(number); });
+
+    // Beside the fixed Ctrl+letter ones; Shift keeps them off Ctrl+C and Ctrl+D, and the input line
+    // has no use for Ctrl+O or Ctrl+Q.
+    bindKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), whenOn(btnConnect, &TfrmMain::OnConnectClick));
+    bindKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+             whenOn(btnDisconnect, &TfrmMain::OnDisconnectClick));
+    bindKeys(QKeySequence(Qt::CTRL | Qt::Key_O), whenOn(btnOptions, &TfrmMain::OnOptionsClick));
+    bindKeys(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { OnQuitClick(nullptr); });
+    // Escape closes an open panel as a second click on its button does; it opens none.
+    bindKeys(QKeySequence(Qt::Key_Escape), [this] {
+        if (FOptionsOpener->OptionsPanel() && SkinButtons[btnOptions]->ButtonEnabled())
+            OnOptionsClick(nullptr);
+    });
 }

@@ -5,8 +5,11 @@
 #include "TClientChat.h"
 #include "TLanguage.h"
 #include "TMessageEdit.h"
+#include "TMyRichEdit.h"
+#include "TOptions.h"
 #include "TSkinInfo.h"
 #include "TSplitterBar.h"
+#include "TTrayIcon.h"
 #include "TUserListView.h"
 #include "TWallPanel.h"
 #include "TfrmMain.h"
@@ -76,6 +79,29 @@ QString TfrmMain::GetText(const QString& key) const
 void TfrmMain::LoadLanguage(const QString& fileName)
 {
     FLanguage->Load(fileName);
+    SetShellTexts();
+}
+
+// The words outside the skin: the views' names for screen readers, the tray menu, the title.
+void TfrmMain::SetShellTexts()
+{
+    const std::pair<QWidget*, const char*> views[] = {
+        {FChatView, "acc_chat"}, {FUserList, "acc_users"}, {FMessageEdit, "acc_message"}};
+    for (const auto& [view, key] : views) {
+        if (view)
+            view->setAccessibleName(GetText(QString::fromLatin1(key)));
+    }
+    FTray->SetCaptions(*FLanguage);
+    // Two instances on one desktop are told apart by who is where.
+    QStringList identity;
+    for (const char* key : {"Chat|NickName", "Chat|AddressServer"}) {
+        const QString value = FOptions->GetValue(QString::fromLatin1(key)).trimmed();
+        if (!value.isEmpty())
+            identity << value;
+    }
+    const QString who = identity.join(QStringLiteral(" — "));
+    setWindowTitle(who.isEmpty() ? QStringLiteral("Quillo2000") : who);
+    FTray->SetIdentity(who);
 }
 
 void TfrmMain::ShowSkinMessage(const QString& text)

@@ -70,6 +70,8 @@ public:
 
     // Announces the own nick and avatar to the server; sends nothing while disconnected.
     virtual void SendUserInfo(const QString& nick, const QString& avatar) = 0;
+    // The global hot key's setting changed: grab the new combination.
+    virtual void HotKeyChanged() {}
 
     // The skin change at close, in this order: SaveButtonStates, ShowSkinWaitWindow, UnLoadRegions,
     // LoadSkin (throws any exception on failure), RepaintMain, FreeSkinWaitWindow, RestoreButtonStates.

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeySequenceEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -59,12 +60,15 @@ public:
     QCheckBox* cbSearchServer;
     QPushButton* btnEditServerList;
     QComboBox* cblLanguage;
+    QLabel* l15;
+    QKeySequenceEdit* eHotKey;
+    QPushButton* btnClearHotKey;
     QLabel *l1, *l2, *l3, *l4, *l5, *l13;
     std::array<QPushButton*, 7> FontButtons{};
     std::array<QLabel*, 7> FontSamples{};
     QListWidget* lbEventList;
     QStringList slEvents;
-    QCheckBox *cbBlinkNCS, *cbDiskA, *cbPCSpeaker, *cbSoundBlaster, *cbTopWindow;
+    QCheckBox *cbBlinkNCS, *cbDiskA, *cbPCSpeaker, *cbSoundBlaster, *cbTopWindow, *cbDesktop;
     QPushButton *btnEditBlink, *btnBrowsePC, *btnBrowseSB, *btnTestPC, *btnTestSB;
     QLineEdit *eEnterMsg, *eExitMsg;
     QListWidget* lbSkinList;
@@ -98,6 +102,8 @@ private:
     void cbSearchServerClick(bool checked);
     void btnEditServerListClick();
     void cblLanguageChange();
+    void eHotKeyChange();
+    void StoreHotKey(const QString& text);
 
     void BuildFontPage();
     void ShowFontSamples();

@@ -1,4 +1,6 @@
-// The chat page: server address, nick, avatar, search-server box, server-list editor, language.
+// The chat page: server address, nick, avatar, search-server box, server-list editor, language,
+// global hot key.
+#include "HotKeyValue.h"
 #include "TClickablePicture.h"
 #include "TOptions.h"
 #include "TfrmEditServerList.h"
@@ -8,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +69,40 @@ void TpnlOptions::BuildChatPage()
         row = cblLanguage->findText(QStringLiteral("English"), Qt::MatchFixedString);
     cblLanguage->setCurrentIndex(row);
     connect(cblLanguage, &QComboBox::currentIndexChanged, this, &TpnlOptions::cblLanguageChange);
+
+    l15 = AddLabel(page, "optcht_hotkey", kLabelLeft, 176);
+    eHotKey = new QKeySequenceEdit(QKeySequence(Value("Chat|HotKey"), QKeySequence::PortableText), page);
+    eHotKey->setGeometry(kFieldLeft, 172, kFieldWidth - 64, 22);
+    connect(eHotKey, &QKeySequenceEdit::editingFinished, this, &TpnlOptions::eHotKeyChange);
+    btnClearHotKey = AddButton(page, Text("sysbut_clear"), kFieldLeft + kFieldWidth - 60, 171, 60);
+    connect(btnClearHotKey, &QPushButton::clicked, this, [this] {
+        eHotKey->clear();
+        StoreHotKey(QString());
+    });
+}
+
+// Only the first combination counts; one the grab must not take puts the stored one back.
+void TpnlOptions::eHotKeyChange()
+{
+    const QKeySequence typed = eHotKey->keySequence();
+    const QString text =
+        typed.isEmpty()
+            ? QString()
+            : HotKeyToText(HotKeyFromText(QKeySequence(typed[0]).toString(QKeySequence::PortableText)));
+    if (text.isEmpty()) {
+        eHotKey->setKeySequence(QKeySequence(Value("Chat|HotKey"), QKeySequence::PortableText));
+        return;
+    }
+    eHotKey->setKeySequence(QKeySequence(text, QKeySequence::PortableText));
+    StoreHotKey(text);
+}
+
+void TpnlOptions::StoreHotKey(const QString& text)
+{
+    if (text == Value("Chat|HotKey"))
+        return;
+    Store("Chat|HotKey", text);
+    FHost.HotKeyChanged();
 }
 
 // Rows are the file names cut before their first ".", so English.lng gives "English".

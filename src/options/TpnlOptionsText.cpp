@@ -151,6 +151,15 @@ void TpnlOptions::BuildEventsPage()
     btnTestSB = addSmall(cbSoundBlaster, "!", 0);
     btnBrowseSB = addSmall(cbSoundBlaster, "...", 1);
     LoadEventRow(0);
+
+    // One switch for every event, stored at once like the other pages' fields.
+    cbDesktop = new QCheckBox(Text("optevt_desktop"), page);
+    cbDesktop->move(8, lbEventList->geometry().bottom() + 10);
+    cbDesktop->adjustSize();
+    FHost.UseCursor(cbDesktop, Qt::PointingHandCursor);
+    cbDesktop->setChecked(Value("Events|Desktop").trimmed() != QStringLiteral("0"));
+    connect(cbDesktop, &QCheckBox::clicked, this,
+            [this](bool on) { Store("Events|Desktop", on ? QStringLiteral("1") : QStringLiteral("0")); });
 }
 
 void TpnlOptions::lbEventListClick()

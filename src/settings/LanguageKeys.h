@@ -98,4 +98,16 @@ inline constexpr auto kLanguageKeys = std::to_array<TLanguageKey>({
     {"sysbut_clear"},
     {"sysbut_up"},
     {"sysbut_down"},
+    // tray menu, in menu order
+    {"tray_open"},
+    {"tray_options"},
+    {"tray_about"},
+    {"tray_exit"},
+    {"msg_hotkeybusy", "%key"},
+    {"optcht_hotkey"},
+    {"optevt_desktop"},
+    // accessible names of the main window's views
+    {"acc_chat"},
+    {"acc_users"},
+    {"acc_message"},
 });

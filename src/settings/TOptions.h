@@ -20,6 +20,19 @@ inline constexpr std::array<std::string_view, 34> kSettingsKeys = {
     "Messages|Macro8", "Messages|Macro9",   "Messages|Macro10", "Skins|Skin",
 };
 
+// Keys the program added beside the fixed table. While the file lacks one its default stands, and it
+// is written only once it was changed, so a settings file that never touched it stays as it came.
+struct TExtraSettingsKey
+{
+    std::string_view Key;
+    std::string_view Default;
+};
+
+inline constexpr std::array<TExtraSettingsKey, 2> kExtraSettingsKeys = {{
+    {"Chat|HotKey", "Ctrl+C"}, // empty: no global hot key
+    {"Events|Desktop", "1"},   // desktop notifications for private messages and requests
+}};
+
 // The user's settings, held in memory and kept in one INI file.
 class TOptions
 {
@@ -34,7 +47,7 @@ public:
     // Keeps every line of the file it does not own; throws TSettingsError "Unable to write to <file>".
     void Save();
 
-    // 1..34, or -1; exact and case-sensitive.
+    // 1..34, or -1; exact and case-sensitive. The extra keys have no index.
     static int IndexOfKey(const QString& key);
     QString GetValue(const QString& key) const;
     void SetValue(const QString& key, const QString& value);
@@ -52,5 +65,7 @@ public:
 private:
     QString FFileName;
     std::array<QString, kSettingsKeys.size()> FValues;
+    std::array<QString, kExtraSettingsKeys.size()> FExtraValues;
+    std::array<bool, kExtraSettingsKeys.size()> FExtraChanged{};
     QStringList FServers;
 };

@@ -63,6 +63,10 @@ public:
     {
         Calls << QStringLiteral("SendUserInfo ") + nick + QLatin1Char(' ') + avatar;
     }
+    void HotKeyChanged() override
+    {
+        Calls << QStringLiteral("HotKeyChanged ") + Settings.GetValue("Chat|HotKey");
+    }
     void SaveButtonStates() override { Calls << QStringLiteral("SaveButtonStates"); }
     void RestoreButtonStates() override { Calls << QStringLiteral("RestoreButtonStates"); }
     void ShowSkinWaitWindow() override { Calls << QStringLiteral("ShowSkinWaitWindow"); }

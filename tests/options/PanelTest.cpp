@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -189,6 +190,46 @@ TEST_F(PanelTest, TextEditsAreStoredAtEveryChange)
         EXPECT_EQ(Value(c.key), QString());
     }
     EXPECT_FALSE(QFile::exists(Host.Settings.FileName())) << "the file is written only at close";
+}
+
+// The field takes one combination the grab may hold; anything else puts the stored one back.
+TEST_F(PanelTest, HotKeyFieldStoresAGrabbableCombinationOrNone)
+{
+    TpnlOptions* panel = Open();
+    EXPECT_EQ(panel->eHotKey->keySequence().toString(QKeySequence::PortableText), "Ctrl+C");
+    struct Case
+    {
+        QKeyCombination Typed;
+        const char* Stored;
+    };
+    const Case cases[] = {
+        {Qt::CTRL | Qt::ALT | Qt::Key_K, "Ctrl+Alt+K"},
+        {QKeyCombination(Qt::Key_Q), "Ctrl+Alt+K"}, // a bare letter would eat typing
+        {QKeyCombination(Qt::Key_F9), "F9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        panel->eHotKey->clear();
+        QTest::keyClick(panel->eHotKey, c.Typed.key(), c.Typed.keyboardModifiers());
+        // The edit waits a second for a chord's next key; its end is what the panel acts on.
+        QMetaObject::invokeMethod(panel->eHotKey, "editingFinished");
+        EXPECT_EQ(Value("Chat|HotKey"), c.Stored);
+        EXPECT_EQ(panel->eHotKey->keySequence().toString(QKeySequence::PortableText), c.Stored);
+    }
+    QTest::mouseClick(panel->btnClearHotKey, Qt::LeftButton);
+    EXPECT_EQ(Value("Chat|HotKey"), "");
+    EXPECT_EQ(Host.Calls.filter("HotKeyChanged"),
+              QStringList({"HotKeyChanged Ctrl+Alt+K", "HotKeyChanged F9", "HotKeyChanged "}));
+}
+
+// Unlike the event flags, the desktop-notice switch is stored at the click: it is one for all rows.
+TEST_F(PanelTest, DesktopNoticeBoxIsOnByDefaultAndStoredAtOnce)
+{
+    TpnlOptions* panel = Open();
+    EXPECT_TRUE(panel->cbDesktop->isChecked());
+    QTest::mouseClick(panel->cbDesktop, Qt::LeftButton, {}, QPoint(4, panel->cbDesktop->height() / 2));
+    EXPECT_EQ(Value("Events|Desktop"), "0");
+    EXPECT_FALSE(panel->cbDesktop->geometry().intersects(panel->lbEventList->geometry()));
 }
 
 TEST_F(PanelTest, ClosingWithoutChangesWritesTheFileAndReloadsTheLanguage)

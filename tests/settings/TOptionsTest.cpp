@@ -293,4 +293,30 @@ TEST(ShippedSettingsTest, EveryKeyHasAUsableValue)
     EXPECT_EQ(options.Servers(), QStringList({"127.0.0.1"}));
 }
 
+// A key added beside the fixed table reads its default while the file lacks it, keeps an empty
+// value as given, and is written only after a change, so an untouched file gains nothing.
+TEST_F(TOptionsTest, ExtraKeysDefaultAndAreWrittenOnlyWhenChanged)
+{
+    TOptions untouched(Write(kSettings));
+    untouched.Load();
+    EXPECT_EQ(untouched.GetValue("Chat|HotKey"), "Ctrl+C");
+    EXPECT_EQ(untouched.GetValue("Events|Desktop"), "1");
+    untouched.SetValue("Events|Desktop", "1");
+    untouched.Save();
+    EXPECT_FALSE(Read().contains("HotKey"));
+    EXPECT_FALSE(Read().contains("Desktop"));
+
+    untouched.SetValue("Chat|HotKey", "");
+    untouched.SetValue("Events|Desktop", "0");
+    untouched.Save();
+    TOptions reloaded(FileName);
+    reloaded.Load();
+    EXPECT_EQ(reloaded.GetValue("Chat|HotKey"), "");
+    EXPECT_EQ(reloaded.GetValue("Events|Desktop"), "0");
+    EXPECT_EQ(TOptions::IndexOfKey("Chat|HotKey"), -1);
+
+    TOptions fresh(Dir.filePath("none.ini"));
+    EXPECT_EQ(fresh.GetValue("Chat|HotKey"), "Ctrl+C");
+}
+
 } // namespace
