@@ -8,6 +8,7 @@
 #include "THotKeyX11.h"
 #include "TMessageEdit.h"
 #include "TMyRichEdit.h"
+#include "TOptions.h"
 #include "TRecordingSound.h"
 #include "TScriptedPeer.h"
 #include "TTrayIcon.h"
@@ -181,6 +182,49 @@ TEST_F(TfrmMainX11Test, HotKeyHeldByAnotherProgramIsGoneWithout)
     ASSERT_EQ(error, nullptr);
     THotKeyX11 hotKey(16451);
     EXPECT_FALSE(hotKey.IsRegistered());
+    xcb_disconnect(other);
+}
+
+// The setting picks another combination or none; one another program holds is said once, however
+// often it is chosen again.
+TEST_F(TfrmMainX11Test, ChosenHotKeyIsGrabbedAndABusyOneIsSaidOnce)
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_k);
+    ASSERT_NE(codes, nullptr);
+    xcb_generic_error_t* error =
+        xcb_request_check(other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                                                      codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    ASSERT_EQ(error, nullptr);
+
+    Main->Options().SetValue("Chat|HotKey", "Ctrl+Alt+J");
+    Main->HotKeyChanged();
+    ASSERT_TRUE(Main->khChat()->IsRegistered());
+    ASSERT_TRUE(XdoTool({QStringLiteral("key"), QStringLiteral("ctrl+alt+j")}));
+    EXPECT_TRUE(WaitUntil([this] { return Main->isVisible(); }));
+    Main->HideMainForm();
+
+    Main->Options().SetValue("Chat|HotKey", "");
+    Main->HotKeyChanged();
+    EXPECT_FALSE(Main->khChat()->IsRegistered());
+    EXPECT_FALSE(Main->khChat()->HeldByOther());
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Main->Options().SetValue("Chat|HotKey", "Ctrl+Alt+K");
+        Main->HotKeyChanged();
+        EXPECT_TRUE(Main->khChat()->HeldByOther());
+        QCoreApplication::processEvents();
+        Main->Options().SetValue("Chat|HotKey", "Ctrl+C");
+        Main->HotKeyChanged();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Messages.size(), 1) << Messages.join("|").toStdString();
+    EXPECT_TRUE(Messages[0].contains("Ctrl+Alt+K"));
+    EXPECT_TRUE(Main->khChat()->IsRegistered());
     xcb_disconnect(other);
 }
 

@@ -5,10 +5,13 @@
 #include "Printers.h"
 #include "TCenterPanel.h"
 #include "TClientChat.h"
+#include "TDesktopNotices.h"
+#include "TLanguage.h"
 #include "TLoopbackPeer.h"
 #include "TMessageEdit.h"
 #include "TMyRichEdit.h"
 #include "TOptions.h"
+#include "TOptionsOpener.h"
 #include "TRecordingSound.h"
 #include "TRequestGate.h"
 #include "TSleepCurtain.h"
@@ -18,6 +21,7 @@
 #include "TestProgramFolder.h"
 #include "TfrmMain.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -278,4 +282,131 @@ TEST_F(TfrmMainChatTest, ShortcutsSendLinesAndMacros)
     ASSERT_TRUE(Peer.WaitFor(Bytes(BuildLine(mkWhisper, "", "Tester", "end"))));
     EXPECT_FALSE(Peer.Received().contains(Bytes(BuildRequest("1")))) << "Ctrl+A in the line made a request";
     EXPECT_EQ(Peer.Received().count(QByteArray("\x04\x01")), 1) << "an unset macro sent a line";
+}
+
+namespace {
+struct TRecordingNotices : TDesktopNotices
+{
+    struct TNotice
+    {
+        QString Title;
+        QString Body;
+        std::function<void()> Clicked;
+    };
+    void Show(const QString& title, const QString& body, std::function<void()> clicked) override
+    {
+        Shown->push_back({title, body, std::move(clicked)});
+    }
+    std::shared_ptr<std::vector<TNotice>> Shown = std::make_shared<std::vector<TNotice>>();
+};
+
+void CollectNames(QAccessibleInterface* node, QAccessible::Role role, QStringList& names, int depth = 0)
+{
+    if (!node || depth > 32)
+        return;
+    if (node->role() == role)
+        names << node->text(QAccessible::Name);
+    for (int i = 0; i < node->childCount(); ++i)
+        CollectNames(node->child(i), role, names, depth + 1);
+}
+} // namespace
+
+// While the window is hidden, a private message and a request reach the desktop with the sender and
+// the text and mark the tray; a click on the notice shows the window and clears the mark. Turned
+// off, or with the window in front, nothing is sent.
+TEST_F(TfrmMainChatTest, AwayMessagesGiveDesktopNoticesAndMarkTheTray)
+{
+    auto notices = std::make_unique<TRecordingNotices>();
+    const auto shown = notices->Shown;
+    Main->SetDesktopNotices(std::move(notices));
+    for (const char* key : {"Events|Private", "Events|Request"})
+        Main->Options().SetValue(QString::fromLatin1(key), QStringLiteral("0*|0|0*|0*|0"));
+    ASSERT_FALSE(Main->isVisible());
+
+    Peer.Send(Frame(4, 6, "1" + QByteArray(1, RS) + "a <b> secret"));
+    ASSERT_TRUE(WaitUntil([&] { return shown->size() == 1; }));
+    EXPECT_EQ(shown->at(0).Title, "Ann");
+    EXPECT_EQ(shown->at(0).Body, "a <b> secret");
+    EXPECT_TRUE(Main->Tray().Attention());
+    Peer.Send(Frame(4, 5, "2"));
+    ASSERT_TRUE(WaitUntil([&] { return shown->size() == 2; }));
+    EXPECT_EQ(shown->at(1).Title, "Bob");
+    EXPECT_EQ(shown->at(1).Body, "Bob sent you a request");
+
+    shown->at(0).Clicked();
+    ASSERT_TRUE(WaitUntil([this] { return Main->isVisible(); }));
+    EXPECT_FALSE(Main->Tray().Attention());
+
+    QApplication::setActiveWindow(Main.get());
+    ASSERT_TRUE(WaitUntil([this] { return Main->isActiveWindow(); }));
+    Peer.Send(Frame(4, 6, "1" + QByteArray(1, RS) + "seen"));
+    ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Private from Ann: seen"); }));
+    Main->HideMainForm();
+    Main->Options().SetValue(QStringLiteral("Events|Desktop"), QStringLiteral("0"));
+    Peer.Send(Frame(4, 6, "1" + QByteArray(1, RS) + "quiet"));
+    ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Private from Ann: quiet"); }));
+    EXPECT_EQ(shown->size(), 2u);
+    EXPECT_TRUE(Main->Tray().Attention()) << "the mark does not depend on the desktop notices";
+}
+
+TEST_F(TfrmMainChatTest, TitleAndTrayHintSayWhoIsWhere)
+{
+    EXPECT_EQ(Main->windowTitle(), QStringLiteral("Tester — 127.0.0.1"));
+    EXPECT_EQ(Main->Tray().Icon().toolTip(), QStringLiteral("Quillo 2000\nTester — 127.0.0.1"));
+    QStringList items;
+    for (QAction* action : Main->Tray().Menu().actions())
+        items << action->text();
+    EXPECT_EQ(items, (QStringList{"Open", "Settings", "About ...", "Exit"}));
+}
+
+// Connect, disconnect, the options panel and quitting from the keyboard; each acts only while its
+// button is on, and Escape closes the panel as its button does.
+TEST_F(TfrmMainChatTest, KeyboardShortcutsForTheWindowsCommands)
+{
+    Main->ShowMainForm();
+    QApplication::setActiveWindow(Main.get());
+    ASSERT_TRUE(WaitUntil([this] { return Main->eMessage()->hasFocus(); }));
+    QWidget* focus = Main->eMessage();
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(focus, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(WaitUntil([this] { return !Main->eMessage()->isEnabled(); }));
+    EXPECT_EQ(Newest(), QStringLiteral("Disconnected"));
+    focus = QApplication::focusWidget() ? QApplication::focusWidget() : Main.get();
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Peer.WaitConnected());
+
+    QTest::keyClick(Main.get(), Qt::Key_Escape);
+    EXPECT_EQ(Main->OptionsOpener().OptionsPanel(), nullptr) << "Escape opened the panel";
+    QTest::keyClick(Main.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_NE(Main->OptionsOpener().OptionsPanel(), nullptr);
+    ASSERT_TRUE(WaitUntil([this] { return !Main->OptionsOpener().OptionsPanel()->Busy(); }));
+    focus = QApplication::focusWidget() ? QApplication::focusWidget() : Main.get();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([this] { return Main->OptionsOpener().OptionsPanel() == nullptr; }));
+
+    QTest::keyClick(Main.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(Main->IsTerminated());
+}
+
+// A screen reader walking the window finds every skinned button by its hint and the three views by
+// their names.
+TEST_F(TfrmMainChatTest, AccessibilityTreeNamesEveryButtonAndView)
+{
+    Main->ShowMainForm();
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(Main.get());
+    ASSERT_NE(root, nullptr);
+    QStringList buttons;
+    CollectNames(root, QAccessible::Button, buttons);
+    for (std::size_t i = 0; i < Main->SkinButtons.size(); ++i) {
+        const QString hint = Main->Language().GetText(QString::fromLatin1(kSkinButtons[i].HintKey));
+        SCOPED_TRACE(hint.toStdString());
+        ASSERT_FALSE(hint.isEmpty());
+        EXPECT_TRUE(buttons.contains(hint));
+    }
+    QStringList all;
+    for (QAccessible::Role role : {QAccessible::EditableText, QAccessible::List, QAccessible::Table,
+                                   QAccessible::Client, QAccessible::Pane, QAccessible::Tree})
+        CollectNames(root, role, all);
+    for (const char* name : {"Chat lines", "Users in the chat", "Message to send"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(name))) << name << " in " << all.join(", ").toStdString();
 }
