@@ -41,6 +41,7 @@ inline constexpr std::string_view QueueFull =
     "Dropped: more than %1 MiB waited for you to read, far more than a reading client ever has.";
 inline constexpr std::string_view LoginTimeout = "No login arrived in time.";
 inline constexpr std::string_view IdleTimeout = "Nothing was heard from you for too long.";
+inline constexpr std::string_view FrameTimeout = "A frame was begun and not finished in time.";
 inline constexpr std::string_view NotOwnLine =
     "Line not relayed: a line must begin with your own nick name and \": \".";
 inline constexpr std::string_view PosesAsServer =

@@ -85,6 +85,8 @@ constexpr TOptionSetter Setters[] = {
      [](TServerOptions& o, std::string_view n, std::string_view v) { o.IdleTimeout = ParseSeconds(n, v); }},
     {"--login-timeout",
      [](TServerOptions& o, std::string_view n, std::string_view v) { o.LoginTimeout = ParseSeconds(n, v); }},
+    {"--frame-timeout",
+     [](TServerOptions& o, std::string_view n, std::string_view v) { o.FrameTimeout = ParseSeconds(n, v); }},
     {"--stall-timeout",
      [](TServerOptions& o, std::string_view n, std::string_view v) { o.StallTimeout = ParseSeconds(n, v); }},
     {"--max-nick", [](TServerOptions& o, std::string_view n,
@@ -129,6 +131,8 @@ std::string UsageText()
            "                          port 0 picks a free one; [::1]:PORT for IPv6)\n"
            "  --idle-timeout SECONDS  drop a logged-in client silent this long (default 180)\n"
            "  --login-timeout SECONDS close a connection that has not logged in by then (default 30)\n"
+           "  --frame-timeout SECONDS close a connection that begins a frame and does not end it\n"
+           "                          within this (default 30)\n"
            "  --threads N             event loops, one thread each (default 4)\n"
            "  --max-nick BYTES        longest nick name accepted (default 64)\n"
            "  --max-avatar BYTES      longest avatar name accepted (default 128)\n"

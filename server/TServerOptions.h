@@ -15,6 +15,8 @@ struct TServerOptions
     int Threads = 4;
     std::chrono::milliseconds IdleTimeout{180000};
     std::chrono::milliseconds LoginTimeout{30000};
+    // A frame begun must end within this: otherwise a byte now and then would hold a connection.
+    std::chrono::milliseconds FrameTimeout{30000};
     // A crowd joining must not cost a full user list per join per client.
     std::chrono::milliseconds RosterInterval{250};
     std::size_t RosterBytesPerSecond = 64u << 20;

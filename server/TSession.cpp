@@ -259,9 +259,23 @@ void TSession::BeginIdleClock()
     FDeadline = TClock::now() + FServer.Options().IdleTimeout;
 }
 
+TSession::TClock::time_point TSession::Deadline() const
+{
+    if (FState != EState::Open || FFrameBegun == TClock::time_point{})
+        return FDeadline;
+    return std::min(FDeadline, FFrameBegun + FServer.Options().FrameTimeout);
+}
+
+bool TSession::FrameLate(TClock::time_point now) const
+{
+    return FFrameBegun != TClock::time_point{} && now >= FFrameBegun + FServer.Options().FrameTimeout;
+}
+
 void TSession::ArmTimer()
 {
-    FTimer.expires_at(FDeadline);
+    // Never more than one frame time-out ahead: a frame begun after this is still caught in time,
+    // without re-arming the timer whenever one begins.
+    FTimer.expires_at(std::min(Deadline(), TClock::now() + FServer.Options().FrameTimeout));
     FTimer.async_wait([self = shared_from_this()](const asio::error_code& error) { self->OnTimer(error); });
 }
 
@@ -270,10 +284,13 @@ void TSession::OnTimer(const asio::error_code& error)
     if (error || FState == EState::Closed)
         return;
     // Activity only moves the deadline; the timer catches up here instead of being reset per frame.
-    if (TClock::now() < FDeadline)
+    const auto now = TClock::now();
+    if (now < Deadline())
         return ArmTimer();
     if (FState == EState::Closing)
         return FinishClose();
+    if (FrameLate(now))
+        return CloseWithError(ServerText::FrameTimeout);
     CloseWithError(FLoggedIn ? ServerText::IdleTimeout : ServerText::LoginTimeout);
 }
 
@@ -313,9 +330,9 @@ bool TSession::Consume(const char* data, std::size_t size)
 {
     const std::size_t maxFrame = FServer.Options().MaxFrameSize;
     FFrames.Append(data, size);
-    if (FLoggedIn)
-        BeginIdleClock();
+    bool whole = false;
     while (auto frame = FFrames.TakeFrame()) {
+        whole = true;
         if (frame->size() > maxFrame) {
             CloseWithError(ServerText::FrameTooLarge);
             return false;
@@ -329,5 +346,13 @@ bool TSession::Consume(const char* data, std::size_t size)
         CloseWithError(ServerText::FrameTooLarge);
         return false;
     }
+    // Only whole frames count as being heard from; a frame begun has its own time to end in.
+    const auto now = TClock::now();
+    if (whole && FLoggedIn)
+        FDeadline = now + FServer.Options().IdleTimeout;
+    if (FFrames.Pending() == 0)
+        FFrameBegun = {};
+    else if (whole || FFrameBegun == TClock::time_point{})
+        FFrameBegun = now;
     return true;
 }

@@ -9,6 +9,7 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -74,9 +75,13 @@ private:
     using TClock = std::chrono::steady_clock;
 
     void WaitReadable();
+    void OnReceived(const asio::error_code& error, std::size_t size);
     void OnReadable(const asio::error_code& error);
     // False when the session stopped being open while the bytes were handled.
     bool Consume(const char* data, std::size_t size);
+    // The login or idle deadline, or the end of the time an unfinished frame has, if sooner.
+    TClock::time_point Deadline() const;
+    bool FrameLate(TClock::time_point now) const;
     void ArmTimer();
     void OnTimer(const asio::error_code& error);
     void OnWritten(const asio::error_code& error);
@@ -94,6 +99,7 @@ private:
     asio::ip::tcp::socket FSocket;
     asio::steady_timer FTimer;
     TClock::time_point FDeadline;
+    TClock::time_point FFrameBegun{}; // of the unfinished frame; the epoch when there is none
     TFrameBuffer FFrames;
     TOutboundQueue FQueue;
     std::vector<asio::const_buffer> FBuffers;
@@ -111,4 +117,6 @@ private:
     bool FStalled = false;   // past it without progress: holds nobody back
     bool FWatched = false;
     bool FCut = false; // closed for not reading: the socket is reset, not drained
+    // What the reactor reads as data arrives; the rest is drained through the loop's buffer.
+    std::array<char, 512> FFirstRead;
 };

@@ -603,6 +603,61 @@ TEST(TChatServerTimeoutTest, SilentConnectionsAreClosed)
     EXPECT_TRUE(bob.WaitClosed());
 }
 
+// Bytes keep a connection on only as far as they make whole frames, and a frame once begun has a
+// time of its own to be finished in.
+TEST(TChatServerTimeoutTest, ATrickleThatNeverEndsAFrameIsClosed)
+{
+    const std::string frameLate = "A frame was begun and not finished in time.";
+    const std::string idle = "Nothing was heard from you for too long.";
+    const struct
+    {
+        const char* Name;
+        std::chrono::milliseconds Idle;
+        std::chrono::milliseconds Frame;
+        std::string Bytes; // sent one at a time, 50 ms apart, over and over
+        std::string Error; // empty: still on after several idle times
+    } cases[] = {
+        {"unfinished line, frame time-out first", 3000ms, 300ms, BuildLine(mkWhisper, Font, "Ann", "hi"),
+         frameLate},
+        {"unfinished line, idle time first", 300ms, 3000ms, BuildLine(mkWhisper, Font, "Ann", "hi"), idle},
+        {"keep-alives byte by byte, each in time", 400ms, 300ms, BuildKeepAlive(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TServerOptions options = TServerHarness::FastOptions();
+        options.IdleTimeout = c.Idle;
+        options.FrameTimeout = c.Frame;
+        TServerHarness server(options);
+        TTestClient ann(server.Port());
+        ann.Login("Ann");
+        // The unfinished line never gets its US: only its first bytes are sent, again and again.
+        const std::string trickle = c.Error.empty() ? c.Bytes : c.Bytes.substr(0, c.Bytes.size() - 1);
+        std::optional<std::string> error;
+        const auto until = std::chrono::steady_clock::now() + 4 * std::max(c.Idle, c.Frame);
+        for (std::size_t i = 0; !error && std::chrono::steady_clock::now() < until; ++i) {
+            ann.Send(trickle.substr(i % trickle.size(), 1));
+            error = ann.ReadUntil(20, 1, 50ms);
+        }
+        if (c.Error.empty()) {
+            EXPECT_FALSE(error);
+        } else {
+            EXPECT_EQ(error, Error(c.Error));
+            EXPECT_TRUE(ann.WaitClosed());
+        }
+    }
+}
+
+TEST(TChatServerTimeoutTest, AnUnfinishedLoginIsClosedByTheFrameTimeOut)
+{
+    TServerOptions options = TServerHarness::FastOptions();
+    options.FrameTimeout = 200ms;
+    TServerHarness server(options);
+    TTestClient client(server.Port());
+    client.Send(BuildLogin("Ann", "cat.gif", "", "").substr(0, 8));
+    EXPECT_EQ(client.ReadFrame(), Error("A frame was begun and not finished in time."));
+    EXPECT_TRUE(client.WaitClosed());
+}
+
 TEST(TChatServerShutdownTest, EveryClientIsToldAndTheLoopEnds)
 {
     TServerHarness server;

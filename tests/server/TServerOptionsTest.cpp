@@ -20,18 +20,21 @@ TEST(TServerOptionsTest, DefaultsListenOnLoopbackOnly)
     EXPECT_EQ(line.Options.Port, 10543);
     EXPECT_EQ(line.Options.IdleTimeout, 180s);
     EXPECT_EQ(line.Options.LoginTimeout, 30s);
+    EXPECT_EQ(line.Options.FrameTimeout, 30s);
     EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
 }
 
 TEST(TServerOptionsTest, AcceptedValues)
 {
-    const TServerOptions options = Parse(
-        {"--listen", "0.0.0.0:4000", "--idle-timeout", "2.5", "--login-timeout", "1", "--threads", "3"});
+    const TServerOptions options =
+        Parse({"--listen", "0.0.0.0:4000", "--idle-timeout", "2.5", "--login-timeout", "1", "--threads", "3",
+               "--frame-timeout", "0.25"});
     EXPECT_EQ(options.Address, "0.0.0.0");
     EXPECT_EQ(options.Port, 4000);
     EXPECT_EQ(options.IdleTimeout, 2500ms);
     EXPECT_EQ(options.LoginTimeout, 1000ms);
     EXPECT_EQ(options.Threads, 3);
+    EXPECT_EQ(options.FrameTimeout, 250ms);
     EXPECT_EQ(Parse({"--listen", "[::1]:0"}).Address, "::1");
 
     const TServerOptions limits = Parse({"--max-nick", "10", "--max-avatar", "20", "--stall-timeout", "5",
@@ -55,6 +58,7 @@ TEST(TServerOptionsTest, RefusedValues)
         {"--idle-timeout", "0"},
         {"--idle-timeout", "-3"},
         {"--login-timeout", "soon"},
+        {"--frame-timeout", "0"},
         {"--threads", "0"},
         {"--threads", "two"},
         {"--port", "1"},
