@@ -29,6 +29,8 @@ public:
     virtual char Terminator() const = 0;
     virtual std::string Greeting(int client) const = 0;
     virtual std::string Line(int client, std::uint64_t lineId, std::int64_t sentNs) const = 0;
+    // What a client sends to stay connected while it has nothing to say.
+    virtual std::string KeepAlive() const = 0;
     // `message` comes without its terminator.
     virtual TParsedMessage Parse(std::string_view message) const = 0;
 };

@@ -15,6 +15,11 @@ std::string TIrcDialect::Line(int, std::uint64_t lineId, std::int64_t sentNs) co
     return "PRIVMSG " + std::string(Channel) + " :" + LinePayload(lineId, sentNs) + "\r\n";
 }
 
+std::string TIrcDialect::KeepAlive() const
+{
+    return "PING :load\r\n";
+}
+
 TParsedMessage TIrcDialect::Parse(std::string_view message) const
 {
     TParsedMessage parsed;

@@ -10,5 +10,6 @@ public:
     char Terminator() const override { return '\n'; }
     std::string Greeting(int client) const override;
     std::string Line(int client, std::uint64_t lineId, std::int64_t sentNs) const override;
+    std::string KeepAlive() const override;
     TParsedMessage Parse(std::string_view message) const override;
 };

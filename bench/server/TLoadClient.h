@@ -16,6 +16,7 @@ public:
 
     void Start(const asio::ip::tcp::endpoint& server);
     void SendLine(std::uint64_t lineId);
+    void SendRaw(std::string_view bytes) { Send(bytes); }
     bool Joined() const { return FJoined; }
     int Index() const { return FIndex; }
 

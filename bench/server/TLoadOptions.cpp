@@ -47,6 +47,8 @@ const TOptionSetter Setters[] = {
     {"--connect-concurrency",
      [](TLoadOptions& o, std::string_view v) { o.ConnectConcurrency = Int("--connect-concurrency", v); }},
     {"--hold", [](TLoadOptions& o, std::string_view v) { o.HoldSeconds = Number("--hold", v); }},
+    {"--keepalive-every",
+     [](TLoadOptions& o, std::string_view v) { o.KeepAliveEvery = Number("--keepalive-every", v); }},
     {"--server-pid", [](TLoadOptions& o, std::string_view v) { o.ServerPid = Int("--server-pid", v); }},
     {"--max-lines",
      [](TLoadOptions& o, std::string_view v) {
@@ -97,6 +99,8 @@ std::string LoadUsage()
            "  --rate R               offered lines per second instead (with --window 0)\n"
            "  --seconds S            sending time (default 10) --drain S  wait for stragglers (default 10)\n"
            "  --idle --hold S        only join and hold (default 5 s), report join time and RSS\n"
+           "  --keepalive-every S    while held, each client sends a keep-alive this often and\n"
+           "                         nothing else; reports the server's CPU over the hold\n"
            "  --join-seconds S       time allowed for joining (default 60)\n"
            "  --connect-concurrency C  logins in progress at once (default 256)\n"
            "  --server-pid P         read the server's CPU time and peak RSS from /proc\n"

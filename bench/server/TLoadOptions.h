@@ -22,6 +22,7 @@ struct TLoadOptions
     int ConnectConcurrency = 256;
     bool Idle = false;
     double HoldSeconds = 5;
+    double KeepAliveEvery = 0; // idle clients send a keep-alive this often (seconds); 0: never
     pid_t ServerPid = 0;
     std::uint64_t MaxLines = 2'000'000;
     std::string Label;

@@ -86,14 +86,26 @@ bool TLoadRun::Execute()
 
 void TLoadRun::ReportIdle(double joinSeconds)
 {
+    const auto serverBefore = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
     const auto holdStart = TClock::now();
+    if (FOptions.Idle && FOptions.KeepAliveEvery > 0)
+        for (auto& shard : FShards)
+            shard->StartKeepAlives(FOptions.KeepAliveEvery);
     while (FOptions.Idle && SecondsSince(holdStart) < FOptions.HoldSeconds)
         std::this_thread::sleep_for(PollStep);
+    const double holdSeconds = SecondsSince(holdStart);
     const auto server = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
+    std::uint64_t keepAlives = 0;
+    for (auto& shard : FShards)
+        keepAlives += shard->KeepAlivesSent();
+    // The hold alone: joining costs far more than holding and would hide it.
+    const double holdCpu = server.CpuSeconds - serverBefore.CpuSeconds;
     std::printf("RESULT label=%s dialect=%s mode=idle clients=%d joined=%d failed=%d closed_while_held=%d "
-                "join_s=%.2f server_rss_mb=%.1f server_peak_rss_mb=%.1f server_cpu_s=%.2f\n",
+                "join_s=%.2f server_rss_mb=%.1f server_peak_rss_mb=%.1f server_cpu_s=%.2f hold_s=%.2f "
+                "keepalives_per_s=%.0f hold_server_cpu_s=%.2f hold_server_cores=%.3f\n",
                 FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, Joined.load(), Failed.load(),
-                Closed.load(), joinSeconds, server.RssMb, server.PeakRssMb, server.CpuSeconds);
+                Closed.load(), joinSeconds, server.RssMb, server.PeakRssMb, server.CpuSeconds, holdSeconds,
+                static_cast<double>(keepAlives) / holdSeconds, holdCpu, holdCpu / holdSeconds);
     std::fflush(stdout);
 }
 

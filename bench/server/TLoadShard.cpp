@@ -107,6 +107,32 @@ void TLoadShard::Tick()
     });
 }
 
+void TLoadShard::StartKeepAlives(double every)
+{
+    asio::post(FIo, [this, every] {
+        FKeepAliveEvery = every;
+        FKeepAliveStart = std::chrono::steady_clock::now();
+        KeepAliveTick();
+    });
+}
+
+void TLoadShard::KeepAliveTick()
+{
+    if (FClients.empty())
+        return;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - FKeepAliveStart;
+    const auto due = static_cast<std::size_t>(elapsed.count() / FKeepAliveEvery * FClients.size());
+    const std::string keepAlive = FRun.Dialect().KeepAlive();
+    for (; FNextKeepAlive < due; ++FNextKeepAlive)
+        FClients[FNextKeepAlive % FClients.size()]->SendRaw(keepAlive);
+    FKeepAlivesSent.store(FNextKeepAlive, std::memory_order_relaxed);
+    FTicker.expires_after(std::chrono::milliseconds(5));
+    FTicker.async_wait([this](const asio::error_code& error) {
+        if (!error)
+            KeepAliveTick();
+    });
+}
+
 void TLoadShard::OnLine(const TParsedMessage& message)
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();

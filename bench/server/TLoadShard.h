@@ -29,6 +29,9 @@ public:
     void StartJoining();
     // Window mode: this many lines at once, then one more per completed line. Rate mode: a share.
     void StartSending(int window, double rate);
+    // Each client a keep-alive every `every` seconds, spread evenly over the interval.
+    void StartKeepAlives(double every);
+    std::uint64_t KeepAlivesSent() const { return FKeepAlivesSent.load(std::memory_order_relaxed); }
 
     // Called by the shard's clients, on its thread.
     void OnJoined();
@@ -46,6 +49,7 @@ private:
     void ConnectMore();
     void SendNext();
     void Tick();
+    void KeepAliveTick();
 
     TLoadRun& FRun;
     asio::io_context FIo;
@@ -64,6 +68,10 @@ private:
     std::uint64_t FSentByRate = 0;
     std::chrono::steady_clock::time_point FRateStart;
     asio::steady_timer FTicker;
+    double FKeepAliveEvery = 0;
+    std::chrono::steady_clock::time_point FKeepAliveStart;
+    std::size_t FNextKeepAlive = 0;
+    std::atomic<std::uint64_t> FKeepAlivesSent{0};
     std::array<char, 256 * 1024> FReadBuffer{};
     std::thread FThread;
 };

@@ -22,6 +22,11 @@ std::string TQuilloDialect::Line(int client, std::uint64_t lineId, std::int64_t 
     return BuildLine(mkBasic, LoadFont, NickOf(client), LinePayload(lineId, sentNs));
 }
 
+std::string TQuilloDialect::KeepAlive() const
+{
+    return BuildKeepAlive();
+}
+
 TParsedMessage TQuilloDialect::Parse(std::string_view message) const
 {
     TParsedMessage parsed;
