@@ -3,6 +3,7 @@
 #include "FuzzCheck.h"
 #include "FuzzGuiApp.h"
 #include "RegionShapes.h"
+#include "SkinGeometry.h"
 #include "TMainRegion.h"
 #include "TSkinError.h"
 #include "TSkinIni.h"
@@ -35,6 +36,31 @@ void CheckOutline(const QString& expression)
     });
     Check(!made.isEmpty() && made.size() <= TMainRegion::kMaxExpressionLength + 2);
 }
+QSize FormOr(const TSkinIni& ini, QSize broken)
+{
+    try {
+        return ReadSkinForm(ini);
+    } catch (const TSkinError& error) {
+        Check(!error.Message().isEmpty());
+        return broken;
+    }
+}
+
+// What passes the geometry rules fits the window it is placed in, whatever the numbers were.
+void CheckGeometry(const TSkinIni& ini)
+{
+    const QSize form = FormOr(ini, QSize(kMaxSkinSize, kMaxSkinSize));
+    const QRect window(QPoint(0, 0), form);
+    Check(!window.isEmpty() && form.width() <= kMaxSkinSize && form.height() <= kMaxSkinSize);
+    Guarded([&] { Check(window.contains(ReadSkinChatArea(ini, form))); });
+    Guarded([&] {
+        const TSkinMessageLine line = ReadSkinMessageLine(ini, form);
+        Check(window.contains(line.Place) && line.FontSize >= 1 && line.FontSize <= kMaxSkinSize);
+    });
+    Guarded([&] { Check(window.contains(ReadSkinButtonPlace(ini, QStringLiteral("Request"), form))); });
+    Guarded([&] { Check(ReadSkinSplitterWidth(ini) >= 1); });
+    Guarded([&] { Check(ReadSkinFontHeight(ini) <= kMaxSkinSize); });
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -42,10 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EnsureGuiApp();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const TSkinIni ini(bytes);
-    Guarded([&] { (void)ini.IntegerList(kMain, QStringLiteral("FormRect"), 2); });
-    Guarded([&] { (void)ini.IntegerList(kMain, QStringLiteral("MessageWindow"), 4); });
-    Guarded([&] { (void)ini.IntegerList(kMain, QStringLiteral("Message"), 5); });
-    Guarded([&] { (void)ini.IntegerList(QStringLiteral("buttons"), QStringLiteral("RequestCoord"), 2); });
+    CheckGeometry(ini);
     Guarded([&] { (void)ini.FileName(kMain, QStringLiteral("Main")); });
     Guarded([&] { (void)ini.FileName(QStringLiteral("buttons"), QStringLiteral("Quit")); });
     (void)ini.IntegerOr(kMain, QStringLiteral("SplitterWidth"), 8);

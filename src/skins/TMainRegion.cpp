@@ -1,6 +1,7 @@
 #include "TMainRegion.h"
 
 #include "RegionShapes.h"
+#include "SkinGeometry.h"
 #include "SkinInteger.h"
 #include "TSkinError.h"
 
@@ -81,6 +82,13 @@ public:
                 QStringLiteral("[main] MainRegion: term \"%1\": value %2 is missing or not an integer")
                     .arg(FTerm)
                     .arg(index + 1));
+        }
+        if (*value < kMinShapeCoordinate || *value > kMaxShapeCoordinate) {
+            throw TSkinError(QStringLiteral("[main] MainRegion: term \"%1\": value %2 is outside %3 to %4")
+                                 .arg(FTerm)
+                                 .arg(index + 1)
+                                 .arg(kMinShapeCoordinate)
+                                 .arg(kMaxShapeCoordinate));
         }
         return *value;
     }

@@ -1,5 +1,6 @@
 #include "TSkinDescription.h"
 
+#include "SkinGeometry.h"
 #include "TPictureDecoder.h"
 #include "TSkinArchive.h"
 #include "TSkinCursor.h"
@@ -53,15 +54,20 @@ public:
         return TPictureDecoder::Picture(name, Entry(kMain, key, name));
     }
 
+    // The places are checked against the window's size, or the largest window when that is broken.
+    QSize Bounds() const { return FInto.Form.isValid() ? FInto.Form : QSize(kMaxSkinSize, kMaxSkinSize); }
+
+    void Form()
+    {
+        Step([&] { FInto.Form = ReadSkinForm(FIni); });
+    }
+
     void Buttons()
     {
         const QString section = QStringLiteral("buttons");
         for (int i = 0; i < TSkinDescription::kButtons; ++i) {
             const QString name = QString::fromLatin1(TSkinDescription::kButtonNames[i]);
-            Step([&] {
-                const QList<int> coord = FIni.IntegerList(section, name + QStringLiteral("Coord"), 2);
-                FInto.Buttons[i].Place = QPoint(coord[0], coord[1]);
-            });
+            Step([&] { FInto.Buttons[i].Place = ReadSkinButtonPlace(FIni, name, Bounds()); });
             Step([&] {
                 const QString file = FIni.FileName(section, name);
                 FInto.Buttons[i].Strip = TPictureDecoder::Bitmap(file, Entry(section, name, file));
@@ -72,18 +78,11 @@ public:
     void Layout()
     {
         Step([&] { FInto.Outline = BuildMainRegion(FIni.Text(kMain, QStringLiteral("MainRegion"))); });
+        Step([&] { FInto.ChatArea = ReadSkinChatArea(FIni, Bounds()); });
         Step([&] {
-            const QList<int> form = FIni.IntegerList(kMain, QStringLiteral("FormRect"), 2);
-            FInto.Form = QSize(form[1], form[0]);
-        });
-        Step([&] {
-            const QList<int> chat = FIni.IntegerList(kMain, QStringLiteral("MessageWindow"), 4);
-            FInto.ChatArea = QRect(chat[0], chat[1], chat[2], chat[3]);
-        });
-        Step([&] {
-            const QList<int> line = FIni.IntegerList(kMain, QStringLiteral("Message"), 5);
-            FInto.MessageLine = QRect(line[0], line[1], line[2], line[3]);
-            FInto.MessageFontSize = line[4];
+            const TSkinMessageLine line = ReadSkinMessageLine(FIni, Bounds());
+            FInto.MessageLine = line.Place;
+            FInto.MessageFontSize = line.FontSize;
         });
     }
 
@@ -95,7 +94,7 @@ public:
         FInto.BackgroundColor = FIni.ColorOr(section, QStringLiteral("BackgroundColor"), 0);
         const QString fontName = FIni.Text(section, QStringLiteral("FontName"));
         FInto.FontName = fontName.isEmpty() ? QStringLiteral("Arial") : fontName;
-        FInto.FontHeight = FIni.IntegerOr(section, QStringLiteral("FontHeight"), 10);
+        Step([&] { FInto.FontHeight = ReadSkinFontHeight(FIni); });
     }
 
     void Pictures()
@@ -103,7 +102,7 @@ public:
         Step([&] { FInto.Wall = Picture(QStringLiteral("Wall")); });
         Step([&] { FInto.Main = Picture(QStringLiteral("Main")); });
         Step([&] { FInto.Splitter = Picture(QStringLiteral("Splitter")); });
-        FInto.SplitterWidth = FIni.IntegerOr(kMain, QStringLiteral("SplitterWidth"), 8);
+        Step([&] { FInto.SplitterWidth = ReadSkinSplitterWidth(FIni); });
     }
 
     void FontsAndCursors()
@@ -142,6 +141,7 @@ TSkinDescription TSkinDescription::Read(const TSkinArchive& archive)
     }
     const TSkinIni ini(*bytes);
     TReading reading(archive, ini, description);
+    reading.Form();
     reading.Buttons();
     reading.Layout();
     reading.Options();

@@ -1,6 +1,7 @@
 #include "TSkinTarget.h"
 
 #include "SkinFolders.h"
+#include "SkinGeometry.h"
 #include "TMainRegion.h"
 #include "TPictureDecoder.h"
 #include "TSkinArchive.h"
@@ -126,14 +127,16 @@ void TSkinTarget::LoadSkin(const QString& packageFile)
         throw TSkinError(QStringLiteral("%1: the package holds no skin.ini").arg(packageFile));
     }
     const TSkinIni ini(*iniBytes);
+    // The buttons' places are held to the window, so its size is read (not yet applied) first.
+    const QSize form = ReadSkinForm(ini);
     for (int i = 0; i < kSkinButtonCount; ++i) {
-        ReadSkinButton(ini, archive, i);
+        ReadSkinButton(ini, archive, i, form);
     }
     ApplyRegion(ini);
-    ApplyLayout(ini);
+    ApplyLayout(ini, form);
     ApplyOptions(ini);
     ApplyPictures(ini, archive);
-    SetSplitterWidth(ini.IntegerOr(kMain, QStringLiteral("SplitterWidth"), 8));
+    SetSplitterWidth(ReadSkinSplitterWidth(ini));
     ApplyFonts(ini, archive);
     ApplyCursors(ini, archive);
 }
@@ -157,11 +160,11 @@ void TSkinTarget::AdoptPrefetch(std::unique_ptr<TSkinPrefetch> prefetch)
     FPrefetch = std::move(prefetch);
 }
 
-void TSkinTarget::ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archive, int index)
+void TSkinTarget::ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archive, int index, QSize form)
 {
     const TSkinButtonRow& row = kSkinButtons[index];
     const QString name = QString::fromLatin1(row.Name);
-    const QList<int> coord = ini.IntegerList(kButtons, name + QStringLiteral("Coord"), 2);
+    const QPoint place = ReadSkinButtonPlace(ini, name, form);
     const QString file = ini.FileName(kButtons, name);
     const QByteArray& bytes = Entry(archive, kButtons, name, file);
     QImage strip = AheadBitmap(FAhead, file);
@@ -173,7 +176,7 @@ void TSkinTarget::ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archiv
         throw TSkinError(QStringLiteral("button %1 was not created").arg(name));
     }
     button->SetGlyph(strip);
-    TCustomImgButton::PlaceButton(button, coord[0], coord[1], SkinWindow());
+    TCustomImgButton::PlaceButton(button, place.x(), place.y(), SkinWindow());
     const TSkinClickHandler handler = row.Handler;
     button->SetOnButtonClick([this, handler](TCustomImgButton* sender) { (this->*handler)(sender); });
     Hint.Attach(button);
@@ -198,21 +201,20 @@ void TSkinTarget::ApplyRegion(const TSkinIni& ini)
     }
 }
 
-void TSkinTarget::ApplyLayout(const TSkinIni& ini)
+void TSkinTarget::ApplyLayout(const TSkinIni& ini, QSize form)
 {
-    const QList<int> form = ini.IntegerList(kMain, QStringLiteral("FormRect"), 2);
-    SkinWindow()->resize(form[1], form[0]);
-    const QList<int> chat = ini.IntegerList(kMain, QStringLiteral("MessageWindow"), 4);
-    ChatArea()->setGeometry(chat[0], chat[1], chat[2], chat[3]);
-    MessageWindowLeft = chat[0];
-    MessageWindowTop = chat[1];
-    MessageWindowWidth = chat[2];
-    MessageWindowHeight = chat[3];
-    const QList<int> message = ini.IntegerList(kMain, QStringLiteral("Message"), 5);
+    SkinWindow()->resize(form);
+    const QRect chat = ReadSkinChatArea(ini, form);
+    ChatArea()->setGeometry(chat);
+    MessageWindowLeft = chat.left();
+    MessageWindowTop = chat.top();
+    MessageWindowWidth = chat.width();
+    MessageWindowHeight = chat.height();
+    const TSkinMessageLine message = ReadSkinMessageLine(ini, form);
     QWidget* line = MessageLine();
-    line->setGeometry(message[0], message[1], message[2], message[3]);
+    line->setGeometry(message.Place);
     QFont font = line->font();
-    font.setPointSize(std::max(1, message[4]));
+    font.setPointSize(message.FontSize);
     line->setFont(font);
 }
 
@@ -223,7 +225,7 @@ void TSkinTarget::ApplyOptions(const TSkinIni& ini)
     SkinBackgroundColor = ini.ColorOr(kOptions, QStringLiteral("BackgroundColor"), 0);
     const QString fontName = ini.Text(kOptions, QStringLiteral("FontName"));
     SkinFontName = fontName.isEmpty() ? QStringLiteral("Arial") : fontName;
-    SkinFontHeight = ini.IntegerOr(kOptions, QStringLiteral("FontHeight"), 10);
+    SkinFontHeight = ReadSkinFontHeight(ini);
     Hint.SetColors(SkinColor, SkinSelectedColor);
     Hint.SetHintFont(SkinFontName, SkinFontHeight);
 }

@@ -132,9 +132,9 @@ public:
     QString FontsDir() const;
 
 private:
-    void ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archive, int index);
+    void ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archive, int index, QSize form);
     void ApplyRegion(const TSkinIni& ini);
-    void ApplyLayout(const TSkinIni& ini);
+    void ApplyLayout(const TSkinIni& ini, QSize form);
     void ApplyOptions(const TSkinIni& ini);
     void ApplyPictures(const TSkinIni& ini, const TSkinArchive& archive);
     void ApplyFonts(const TSkinIni& ini, const TSkinArchive& archive);

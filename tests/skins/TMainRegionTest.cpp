@@ -156,21 +156,25 @@ TEST(MainRegionTest, MalformedNumbersOfAKnownShapeFail)
     }
 }
 
-TEST(MainRegionTest, HugeShapesAreClippedAndStayUsable)
+// Shapes may reach one largest window past each edge and are clipped there; a number beyond fails.
+TEST(MainRegionTest, ShapeNumbersAreHeldToTheirRange)
 {
-    const TMainRegion tall = BuildMainRegion(QStringLiteral("elliptic(0,-100000,400,100000)"));
+    const TMainRegion tall = BuildMainRegion(QStringLiteral("elliptic(0,-4096,400,8192)"));
     ASSERT_EQ(tall.Kind, TKind::Shape);
     EXPECT_TRUE(tall.Region.contains(QPoint(200, 0)));
     EXPECT_TRUE(tall.Region.contains(QPoint(200, 4095)));
     EXPECT_FALSE(tall.Region.contains(QPoint(200, 4096)));
-    EXPECT_LE(tall.Region.boundingRect().bottom(), 4095);
-    const TMainRegion wide =
-        BuildMainRegion(QStringLiteral("round(-2147483648,-2147483648,2147483647,2147483647,"
-                                       "2147483647,2147483647)!and polygon(-2147483648,0,"
-                                       "2147483647,0,0,2147483647)"));
+    const TMainRegion wide = BuildMainRegion(QStringLiteral("round(-4096,-4096,8192,8192,8192,8192)!and "
+                                                            "polygon(-4096,0,8192,0,0,8192)"));
     ASSERT_EQ(wide.Kind, TKind::Shape);
     EXPECT_TRUE(wide.Region.contains(QPoint(0, 0)));
-    EXPECT_TRUE(wide.Region.contains(QPoint(4095, 4095)));
+    EXPECT_TRUE(wide.Region.contains(QPoint(2000, 2000)));
+    for (const char* expression : {"rect(-4097,0,1,1)", "rect(0,0,1,8193)", "round(0,0,1,1,1,-2147483648)",
+                                   "elliptic(0,0,2147483647,1)", "polygon(0,0,1,1,8193,0)",
+                                   "rect(0,0,1,1)!or polygon(0,0,1,1,2,2,3,-4097)"}) {
+        SCOPED_TRACE(expression);
+        EXPECT_THROW(BuildMainRegion(QString::fromLatin1(expression)), TSkinError);
+    }
 }
 
 // The limit holds for the product's build; sanitizers make every memory access several times dearer.

@@ -30,8 +30,8 @@ TEST(SkinDescriptionTest, EveryProblemIsReportedWithSectionKeyAndValue)
     const TSkinDescription skin = Read(package);
     EXPECT_FALSE(skin.Applies());
     const QStringList expected = {
-        "[buttons] QuitCoord = \"1;2\"", "[buttons] Think = \"think.bmp\"", "[main] MainRegion",
-        "[main] FormRect = \"422\"",     "[main] Wall = \"../wall.bmp\"",
+        "[main] FormRect = \"422\"", "[buttons] QuitCoord = \"1;2\"", "[buttons] Think = \"think.bmp\"",
+        "[main] MainRegion",         "[main] Wall = \"../wall.bmp\"",
     };
     ASSERT_EQ(skin.Errors.size(), expected.size()) << qPrintable(skin.Errors.join('\n'));
     for (int i = 0; i < expected.size(); ++i) {

@@ -3,6 +3,8 @@
 #include "CursorFiles.h"
 #include "Printers.h"
 #include "SkinPackages.h"
+#include "TSkinArchive.h"
+#include "TSkinDescription.h"
 #include "TSkinError.h"
 #include "TSkinInfo.h"
 #include "TTestSkinWindow.h"
@@ -136,14 +138,14 @@ TEST_F(SkinTargetTest, FailureLeavesEarlierStepsDoneAndTheNextSkinRepairsThem)
     Write(good, "default.qsk");
     TTestPackage bad;
     bad.Files.remove("wall.bmp");
-    bad.Set("main|FormRect", "50,60");
+    bad.Set("main|FormRect", "98,170");
     bad.Set("main|MainRegion", "rect(0,0,30,30)");
-    bad.Set("buttons|QuitCoord", "77,66");
+    bad.Set("buttons|QuitCoord", "37,26");
     bad.Set("options|Color", "0xFF0000");
     Write(bad, "bad.qsk");
     EXPECT_THROW(FWindow.LoadSkin("bad.qsk"), TSkinError);
-    EXPECT_EQ(FWindow.SkinButtons[10]->pos(), QPoint(77, 66));
-    EXPECT_EQ(FWindow.size(), QSize(60, 50));
+    EXPECT_EQ(FWindow.SkinButtons[10]->pos(), QPoint(37, 26));
+    EXPECT_EQ(FWindow.size(), QSize(170, 98));
     EXPECT_EQ(FWindow.mask(), QRegion(0, 0, 30, 30));
     EXPECT_EQ(FWindow.Hint.HintColor(), QColor(0, 0, 255));
     EXPECT_TRUE(FWindow.MainPicture.isNull());
@@ -196,6 +198,84 @@ TEST_F(SkinTargetTest, BrokenPackagesFail)
     notZip.write("[Skin]\r\nName=Fake\r\n");
     notZip.close();
     EXPECT_THROW(FWindow.LoadSkin("text.qsk"), TSkinError);
+}
+
+// The client applies a skin exactly when the authors' checker says it applies; every size is 1 to 4096
+// and every place lies inside the window (the test package's window is 200 wide and 100 high).
+TEST_F(SkinTargetTest, GeometryOutsideItsRangeFailsTheSkinInClientAndChecker)
+{
+    using TValues = QList<QPair<QString, QString>>;
+    TValues tiny{{"main|FormRect", "1,1"}, {"main|MessageWindow", "0,0,1,1"}, {"main|Message", "0,0,1,1,1"}};
+    for (const TSkinButtonRow& row : kSkinButtons) {
+        tiny.append({QStringLiteral("buttons|%1Coord").arg(row.Name), "0,0"});
+    }
+    const struct
+    {
+        TValues Values;
+        bool Applies;
+    } cases[] = {
+        {tiny, true},
+        {{{"main|FormRect", "4096,4096"}}, true},
+        {{{"main|FormRect", "0,200"}}, false},
+        {{{"main|FormRect", "100,0"}}, false},
+        {{{"main|FormRect", "4097,200"}}, false},
+        {{{"main|FormRect", "100,4097"}}, false},
+        {{{"main|FormRect", "100000,100000"}}, false},
+        {{{"main|FormRect", "2147483647,2147483647"}}, false},
+        {{{"main|FormRect", "-2147483648,200"}}, false},
+        {{{"main|MessageWindow", "0,0,200,100"}}, true},
+        {{{"main|MessageWindow", "199,99,1,1"}}, true},
+        {{{"main|MessageWindow", "0,0,201,100"}}, false},
+        {{{"main|MessageWindow", "0,0,200,101"}}, false},
+        {{{"main|MessageWindow", "-1,20,150,60"}}, false},
+        {{{"main|MessageWindow", "5,20,0,60"}}, false},
+        {{{"main|MessageWindow", "5,20,150,-60"}}, false},
+        {{{"main|MessageWindow", "2147483647,20,1,1"}}, false},
+        {{{"main|MessageWindow", "-2147483648,-2147483648,2147483647,2147483647"}}, false},
+        {{{"main|Message", "0,0,200,100,4096"}}, true},
+        {{{"main|Message", "5,85,150,16,9"}}, false},
+        {{{"main|Message", "5,85,150,12,0"}}, false},
+        {{{"main|Message", "5,85,150,12,4097"}}, false},
+        {{{"main|Message", "5,85,150,12,-2147483648"}}, false},
+        {{{"buttons|QuitCoord", "199,99"}}, true},
+        {{{"buttons|QuitCoord", "200,0"}}, false},
+        {{{"buttons|QuitCoord", "0,100"}}, false},
+        {{{"buttons|QuitCoord", "-1,0"}}, false},
+        {{{"buttons|QuitCoord", "0,-2147483648"}}, false},
+        {{{"main|SplitterWidth", "1"}}, true},
+        {{{"main|SplitterWidth", "4096"}}, true},
+        {{{"main|SplitterWidth", "abc"}}, true},
+        {{{"main|SplitterWidth", "0"}}, false},
+        {{{"main|SplitterWidth", "4097"}}, false},
+        {{{"main|SplitterWidth", "-8"}}, false},
+        {{{"options|FontHeight", "1"}}, true},
+        {{{"options|FontHeight", "4096"}}, true},
+        {{{"options|FontHeight", "abc"}}, true},
+        {{{"options|FontHeight", "0"}}, false},
+        {{{"options|FontHeight", "4097"}}, false},
+        {{{"main|MainRegion", "rect(-4096,-4096,8192,8192)"}}, true},
+        {{{"main|MainRegion", "rect(-4097,0,10,10)"}}, false},
+        {{{"main|MainRegion", "rect(0,0,8193,10)"}}, false},
+        {{{"main|MainRegion", "round(0,0,10,10,8193,1)"}}, false},
+        {{{"main|MainRegion", "polygon(0,0,10,10,0,2147483647)"}}, false},
+    };
+    for (const auto& c : cases) {
+        TTestPackage package;
+        QString trace;
+        for (const auto& [key, value] : c.Values) {
+            package.Set(key, value);
+            trace += QStringLiteral("%1=%2 ").arg(key, value);
+        }
+        SCOPED_TRACE(trace.toStdString());
+        const QString path = package.Write(Skins(), "test.qsk");
+        const TSkinDescription checked = TSkinDescription::Read(TSkinArchive::Open(path));
+        EXPECT_EQ(checked.Applies(), c.Applies) << qPrintable(checked.Errors.join('\n'));
+        if (c.Applies) {
+            EXPECT_NO_THROW(FWindow.LoadSkin("test.qsk"));
+        } else {
+            EXPECT_THROW(FWindow.LoadSkin("test.qsk"), TSkinError);
+        }
+    }
 }
 
 TEST_F(SkinTargetTest, NothingIsWrittenIntoTheSkinsFolder)
@@ -351,7 +431,7 @@ TEST_F(SkinTargetTest, ProgressReachesAHundredAndLoadingIsNotReentrant)
 TEST_F(SkinTargetTest, PrefetchedPackageAppliesWithTheSameProgressAndErrors)
 {
     TTestPackage other;
-    other.Set("main|FormRect", "50,60");
+    other.Set("main|FormRect", "98,170");
     Write(TTestPackage());
     Write(other, "other.qsk");
     QFile::copy(Skins() + "/test.qsk", Skins() + "/broken.qsk");
@@ -378,7 +458,7 @@ TEST_F(SkinTargetTest, PrefetchedPackageAppliesWithTheSameProgressAndErrors)
 
     FWindow.PrefetchSkin("test.qsk");
     FWindow.LoadSkin("other.qsk"); // a package other than the prefetched one is read afresh
-    EXPECT_EQ(FWindow.size(), QSize(60, 50));
+    EXPECT_EQ(FWindow.size(), QSize(170, 98));
 
     FWindow.PrefetchSkin("broken.qsk");
     EXPECT_THROW(FWindow.LoadSkin("broken.qsk"), TSkinError);
