@@ -5,8 +5,26 @@
 bool TSkinFonts::Add(const QString& path)
 {
     const int id = QFontDatabase::addApplicationFont(path);
-    FFonts.append({path, id});
+    if (id >= 0) {
+        FFonts.append({path, id});
+    }
     return id >= 0;
+}
+
+bool TSkinFonts::AddData(const QString& path, const QByteArray& bytes)
+{
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
+    if (id >= 0) {
+        FFonts.append({path, id});
+    }
+    return id >= 0;
+}
+
+void TSkinFonts::RemoveLast()
+{
+    if (!FFonts.isEmpty()) {
+        QFontDatabase::removeApplicationFont(FFonts.takeLast().Id);
+    }
 }
 
 void TSkinFonts::RemoveAll(const TMessage& showMessage)

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -70,6 +71,9 @@ QImage ReadPicture(const TSkinIni& ini, const TSkinArchive& archive, const QStri
     }
     return TPictureDecoder::Picture(name, bytes);
 }
+
+// A package may list hundreds of broken fonts; its one message names the first few.
+constexpr qsizetype kFontNamesShown = 10;
 
 // The invisible outline: Qt treats an empty mask as none, so the mask lies wholly outside the window.
 const QRegion kNothingVisible(-1, -1, 1, 1);
@@ -244,33 +248,45 @@ void TSkinTarget::ApplyPictures(const TSkinIni& ini, const TSkinArchive& archive
 
 void TSkinTarget::ApplyFonts(const TSkinIni& ini, const TSkinArchive& archive)
 {
+    QStringList broken;
     for (const QString& name : ini.FontFiles()) {
-        CopySkinFont(archive, name);
+        if (!CopySkinFont(archive, name)) {
+            broken.append(name);
+        }
+    }
+    // One message for the whole package, however many of its fonts are broken.
+    if (!broken.isEmpty()) {
+        QString names = broken.mid(0, kFontNamesShown).join(QStringLiteral(", "));
+        if (broken.size() > kFontNamesShown) {
+            names += QStringLiteral(", … (%1)").arg(broken.size());
+        }
+        ShowSkinMessage(QStringLiteral("Ошибка загрузки шрифта ") + names);
     }
 }
 
-void TSkinTarget::CopySkinFont(const TSkinArchive& archive, const QString& name)
+bool TSkinTarget::CopySkinFont(const TSkinArchive& archive, const QString& name)
 {
     const QByteArray* bytes = archive.Find(name);
     if (name.isEmpty() || !bytes) {
-        return;
+        return true;
     }
     QDir().mkpath(FontsDir());
     const QString folder = FontsDir();
     // Never overwrite: a font of that name already there, in any case, is neither copied nor added.
     if (QFileInfo::exists(FindEntryPath(folder, name))) {
-        return;
+        return true;
     }
+    // Loaded from memory first, so a file that is no font never reaches the folder to fail every start.
     const QString path = QDir(folder).filePath(name);
+    if (!LoadedFonts.AddData(path, *bytes)) {
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(*bytes) != bytes->size()) {
         file.remove();
-        return;
+        LoadedFonts.RemoveLast();
     }
-    file.close();
-    if (!LoadedFonts.Add(path)) {
-        ShowSkinMessage(QStringLiteral("Ошибка загрузки шрифта"));
-    }
+    return true;
 }
 
 void TSkinTarget::ApplyCursors(const TSkinIni& ini, const TSkinArchive& archive)
@@ -306,8 +322,10 @@ void TSkinTarget::LoadFonts()
         if (!file.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive)) {
             continue;
         }
+        // A line, not a box: the file stays in the folder and would ask again at every start.
         if (!LoadedFonts.Add(folder.filePath(file))) {
-            ShowSkinMessage(QStringLiteral("Ошибка загрузки шрифта ") + file);
+            std::fprintf(stderr, "%s\n",
+                         (QStringLiteral("Ошибка загрузки шрифта ") + file).toUtf8().constData());
         }
     }
 }

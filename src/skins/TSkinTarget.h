@@ -74,7 +74,8 @@ public:
     // Called after the pictures changed, so the window repaints background, splitter and wall.
     virtual void SkinPicturesChanged() = 0;
     virtual QString LanguageText(const QString& key) const = 0;
-    // The font messages are the only ones the skin code shows; the window shows them in a message box.
+    // The font message (one per package applied) is the only one the skin code shows; the window shows
+    // it in a message box.
     virtual void ShowSkinMessage(const QString& text) = 0;
 
     virtual void OnRequestClick(TCustomImgButton* sender) = 0;
@@ -138,7 +139,8 @@ private:
     void ApplyOptions(const TSkinIni& ini);
     void ApplyPictures(const TSkinIni& ini, const TSkinArchive& archive);
     void ApplyFonts(const TSkinIni& ini, const TSkinArchive& archive);
-    void CopySkinFont(const TSkinArchive& archive, const QString& name);
+    // False when the package's font does not load; it is not written then.
+    bool CopySkinFont(const TSkinArchive& archive, const QString& name);
     void ApplyCursors(const TSkinIni& ini, const TSkinArchive& archive);
     void LoadSkinCursor(TCursorRole role, const QString& name, const TSkinArchive& archive);
 

@@ -294,10 +294,8 @@ TEST_F(SkinTargetTest, FontsAreCopiedOnceAndNeverOverwritten)
     ASSERT_TRUE(font.open(QIODevice::ReadOnly));
     TTestPackage package;
     package.Files["Skinfont.ttf"] = font.readAll();
-    package.Files["broken.ttf"] = "not a font";
     package.Files["kept.ttf"] = "the package's copy";
     package.Set("Fonts|a", "SKINFONT.TTF");
-    package.Set("Fonts|b", "broken.ttf");
     package.Set("Fonts|c", "kept.ttf");
     package.Set("Fonts|d", "absent.ttf");
     Write(package);
@@ -308,35 +306,81 @@ TEST_F(SkinTargetTest, FontsAreCopiedOnceAndNeverOverwritten)
     kept.close();
 
     FWindow.LoadSkin("test.qsk");
-    EXPECT_EQ(FWindow.LoadedFonts.Paths().size(), 2);
-    EXPECT_TRUE(QFile::exists(QDir(Fonts()).filePath("SKINFONT.TTF")));
-    EXPECT_EQ(FWindow.Messages, QStringList({"Ошибка загрузки шрифта"}));
+    EXPECT_EQ(FWindow.LoadedFonts.Paths(), QStringList({QDir(Fonts()).filePath("SKINFONT.TTF")}));
+    EXPECT_TRUE(FWindow.Messages.isEmpty());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "the user's own");
 
     FWindow.LoadSkin("test.qsk");
-    EXPECT_EQ(FWindow.LoadedFonts.Paths().size(), 2);
+    EXPECT_EQ(FWindow.LoadedFonts.Paths().size(), 1);
 
-    FWindow.Messages.clear();
     FWindow.UnLoadFonts();
-    EXPECT_EQ(FWindow.Messages, QStringList({"Ошибка выгрузки шрифта"}));
+    EXPECT_TRUE(FWindow.Messages.isEmpty());
     EXPECT_TRUE(FWindow.LoadedFonts.IsEmpty());
 }
 
-TEST_F(SkinTargetTest, LoadFontsAddsTheTrueTypeFilesOfTheFontsFolder)
+// Hundreds of files that are no fonts: none is written, the package says so once, and what the
+// folder held stays as it was.
+TEST_F(SkinTargetTest, BrokenFontsOfAPackageAreNeverWrittenAndReportedOnce)
+{
+    QFile font(kSystemFont);
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+    TTestPackage package;
+    package.Files["good.ttf"] = font.readAll();
+    package.Set("Fonts|good", "good.ttf");
+    constexpr int kBroken = 300;
+    for (int i = 0; i < kBroken; ++i) {
+        const QString name = QStringLiteral("junk%1.ttf").arg(i);
+        package.Files[name] = QByteArray(64 + i, char(i));
+        package.Set("Fonts|f" + QString::number(i), name);
+    }
+    package.Files["user.ttf"] = "garbage that would replace the user's font";
+    package.Set("Fonts|user", "user.ttf");
+    Write(package);
+    QDir().mkpath(Fonts());
+    QFile user(QDir(Fonts()).filePath("user.ttf"));
+    ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+    user.write("the user's own");
+    user.close();
+    QFile notes(QDir(Fonts()).filePath("junk7.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+
+    FWindow.LoadSkin("test.qsk");
+    ASSERT_EQ(FWindow.Messages.size(), 1);
+    EXPECT_TRUE(FWindow.Messages[0].startsWith("Ошибка загрузки шрифта junk0.ttf, junk1.ttf"));
+    EXPECT_TRUE(FWindow.Messages[0].endsWith("(300)")) << qPrintable(FWindow.Messages[0]);
+    EXPECT_LT(FWindow.Messages[0].size(), 300);
+    EXPECT_EQ(QDir(Fonts()).entryList(QDir::Files, QDir::Name),
+              QStringList({"good.ttf", "junk7.txt", "user.ttf"}));
+    ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+    EXPECT_EQ(user.readAll(), "the user's own");
+    EXPECT_EQ(FWindow.LoadedFonts.Paths(), QStringList({QDir(Fonts()).filePath("good.ttf")}));
+}
+
+TEST_F(SkinTargetTest, LoadFontsSkipsWhatDoesNotLoadWithALineEach)
 {
     QDir().mkpath(Fonts());
     ASSERT_TRUE(QFile::copy(kSystemFont, QDir(Fonts()).filePath("Good.TTF")));
-    QFile bad(QDir(Fonts()).filePath("bad.ttf"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("junk");
-    bad.close();
+    for (const char* name : {"bad.ttf", "worse.TTF"}) {
+        QFile bad(QDir(Fonts()).filePath(name));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("junk");
+        bad.close();
+    }
     QFile other(QDir(Fonts()).filePath("notes.txt"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
+    testing::internal::CaptureStderr();
     FWindow.LoadFonts();
-    EXPECT_EQ(FWindow.LoadedFonts.Paths().size(), 2);
-    EXPECT_EQ(FWindow.Messages, QStringList({"Ошибка загрузки шрифта bad.ttf"}));
+    const QStringList lines = QString::fromStdString(testing::internal::GetCapturedStderr()).split('\n');
+    EXPECT_EQ(FWindow.LoadedFonts.Paths(), QStringList({QDir(Fonts()).filePath("Good.TTF")}));
+    EXPECT_TRUE(FWindow.Messages.isEmpty());
+    EXPECT_TRUE(lines.contains("Ошибка загрузки шрифта bad.ttf"));
+    EXPECT_TRUE(lines.contains("Ошибка загрузки шрифта worse.TTF"));
+    EXPECT_EQ(QDir(Fonts()).entryList(QDir::Files).size(), 4);
+    FWindow.UnLoadFonts();
+    EXPECT_TRUE(FWindow.Messages.isEmpty());
 }
 
 QImage CursorPicture(QRgb colour)
