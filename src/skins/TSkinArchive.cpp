@@ -177,7 +177,8 @@ struct TSkinArchive::TReader
     void ReadOne(zip_uint64_t index, const TSelection& selection)
     {
         const QString bare = BareName(EntryName(Archive, index));
-        if (!IsSafeBareName(bare) || IsSymlink(Archive, index)) {
+        // Kept only under a name that a value of skin.ini can reach: no drive or stream colon either.
+        if (!TSkinArchive::IsBareName(bare) || IsSymlink(Archive, index)) {
             ++Into.FSkipped;
             return;
         }

@@ -45,11 +45,13 @@ TEST(SkinArchiveTest, UnsafeEntriesAreSkipped)
         {"..", "x"},
         {"a/.", "x"},
         {"bell\x07.bmp", "x"},
+        {"main:bmp", "x"}, // a name that no value of skin.ini can reach
+        {"C:main.bmp", "x"},
         {"link.bmp", "/etc/passwd", 0, kUnix, kUnixSymlink},
         {"plain.bmp", "ok", 0, kUnix, 0100644u << 16},
     }));
     EXPECT_EQ(archive.EntryNames(), QStringList({"plain.bmp"}));
-    EXPECT_EQ(archive.SkippedEntries(), 5);
+    EXPECT_EQ(archive.SkippedEntries(), 7);
     EXPECT_EQ(archive.Find("link.bmp"), nullptr);
 }
 
