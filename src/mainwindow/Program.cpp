@@ -113,7 +113,7 @@ int RunProgram(int& argc, char** argv, const QString& programDir,
         return 1;
     instance.Serve([&main] { main.ShowMainForm(); });
     TStopSignals stop;
-    QObject::connect(&stop, &TStopSignals::StopRequested, &main, &TfrmMain::Terminate);
+    QObject::connect(&stop, &TStopSignals::StopRequested, &main, &TfrmMain::TerminateUnattended);
     main.ShowControls();
     splash.reset();
     // Without a tray the window could not be reached at all; the icon still docks if a tray appears.

@@ -272,7 +272,7 @@ void TfrmMain::WireApplication()
             OnAppDeactivate();
     });
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMain::CommitData);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain::Terminate);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain::TerminateUnattended);
     ApplyHotKey();
     if (!FNotices)
         FNotices = std::make_unique<TDBusNotices>();
@@ -339,6 +339,16 @@ void TfrmMain::Terminate()
     QCoreApplication::quit();
 }
 
+void TfrmMain::TerminateUnattended()
+{
+    FUnattended = true;
+    // Ending every event loop closes a box that an earlier Terminate still waits on.
+    if (FTerminated)
+        QCoreApplication::quit();
+    else
+        Terminate();
+}
+
 void TfrmMain::ReleaseChatClient()
 {
     if (!FClientChat)
@@ -353,7 +363,7 @@ void TfrmMain::ReleaseChatClient()
 
 void TfrmMain::CommitData(QSessionManager&)
 {
-    Terminate();
+    TerminateUnattended();
 }
 
 void TfrmMain::ShowControls()

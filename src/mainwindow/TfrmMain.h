@@ -61,6 +61,9 @@ public:
 
     // Saves and releases; afterwards the window handles nothing more. Safe to call twice.
     void Terminate() override;
+    // The same when nobody may be at the screen (a stop signal, the session's end): a failed save
+    // goes to standard error instead of a box, and a box already up does not hold the end.
+    void TerminateUnattended();
     bool IsTerminated() const { return FTerminated; }
     void ShowMainForm();
     void HideMainForm();
@@ -221,6 +224,7 @@ private:
     bool FControlsShown = false;
     bool FTerminated = false;
     bool FSaveFailureTold = false;
+    bool FUnattended = false;
     bool FPlaceStored = false;
     bool FHidePending = false;
     int FChatDepth = 0;

@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -116,6 +117,11 @@ void TfrmMain::ShowMessage(const QString& text)
 
 void TfrmMain::ReportSaveFailure(const QString& text)
 {
+    // Nobody may be at the screen to press OK, and the end must not wait for it.
+    if (FUnattended) {
+        std::fprintf(stderr, "Quillo 2000: %s\n", qPrintable(text));
+        return;
+    }
     if (std::exchange(FSaveFailureTold, true))
         return;
     FMessageSink(text);

@@ -10,6 +10,9 @@
 #include <zip.h>
 
 #include <list>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -80,6 +83,28 @@ TestProgramFolder::TestProgramFolder(const std::map<QString, QString>& settings)
     CopyBuilt(QStringLiteral("avatars"));
     WriteSkin(QStringLiteral("default.qsk"));
     WriteSettings(settings);
+}
+
+TestProgramFolder::~TestProgramFolder()
+{
+    const QByteArray path = QFile::encodeName(FDir.path());
+    if (FMounted)
+        ::umount2(path.constData(), MNT_DETACH);
+    if (FLocked)
+        ::chmod(path.constData(), 0755);
+}
+
+bool TestProgramFolder::MakeReadOnly()
+{
+    const QByteArray path = QFile::encodeName(FDir.path());
+    if (::geteuid() != 0) {
+        FLocked = ::chmod(path.constData(), 0555) == 0;
+        return FLocked;
+    }
+    if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    FMounted = true;
+    return ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 void TestProgramFolder::CopyBuilt(const QString& folder) const

@@ -20,6 +20,10 @@ public:
     // settings overrides keys ("Main|Left") of the written Quillo2000.ini; an empty value leaves
     // the key out.
     explicit TestProgramFolder(const std::map<QString, QString>& settings = {});
+    ~TestProgramFolder();
+
+    TestProgramFolder(const TestProgramFolder&) = delete;
+    TestProgramFolder& operator=(const TestProgramFolder&) = delete;
 
     QString Path() const { return FDir.path(); }
     QString SettingsFile() const { return FDir.filePath(QStringLiteral("Quillo2000.ini")); }
@@ -27,6 +31,9 @@ public:
     QString StoredValue(const QString& key) const;
     // Writes a package that is not a ZIP archive.
     void WriteBrokenSkin(const QString& fileName) const;
+    // From now on every write into the folder is refused, to root as well (a read-only bind mount;
+    // for a user, the folder's mode). False when neither is possible here.
+    bool MakeReadOnly();
 
 private:
     void WriteSettings(const std::map<QString, QString>& overrides) const;
@@ -34,4 +41,6 @@ private:
     void CopyBuilt(const QString& folder) const;
 
     QTemporaryDir FDir;
+    bool FMounted = false;
+    bool FLocked = false;
 };
