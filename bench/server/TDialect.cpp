@@ -20,14 +20,19 @@ bool ParsePayload(std::string_view payload, TParsedMessage& parsed)
     return true;
 }
 
-std::string NickOf(int client)
+std::string NickOf(int client, std::size_t padTo)
 {
-    return "u" + std::to_string(client);
+    std::string nick = "u" + std::to_string(client);
+    if (nick.size() < padTo)
+        nick.resize(padTo, '_');
+    return nick;
 }
 
 int ClientOfNick(std::string_view nick)
 {
     int client = -1;
+    while (!nick.empty() && nick.back() == '_')
+        nick.remove_suffix(1);
     if (nick.size() < 2 || nick[0] != 'u')
         return -1;
     auto [end, error] = std::from_chars(nick.data() + 1, nick.data() + nick.size(), client);

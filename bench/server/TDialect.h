@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@ struct TParsedMessage
         Other,
         Joined, // the client is logged in and in the channel
         Line,   // a generated line: who sent it, which one, when
-        Reply   // the protocol wants an answer (IRC ping, join after welcome)
+        Reply,  // the protocol wants an answer (IRC ping, join after welcome)
+        Roster  // the user list, its size in LineId
     } Kind = Other;
     int Sender = -1;
     std::uint64_t LineId = 0;
@@ -27,8 +29,8 @@ public:
     virtual ~TDialect() = default;
     virtual const char* Name() const = 0;
     virtual char Terminator() const = 0;
-    virtual std::string Greeting(int client) const = 0;
-    virtual std::string Line(int client, std::uint64_t lineId, std::int64_t sentNs) const = 0;
+    virtual std::string Greeting(int client, bool longNames) const = 0;
+    virtual std::string Line(int client, bool longNames, std::uint64_t lineId, std::int64_t sentNs) const = 0;
     // What a client sends to stay connected while it has nothing to say.
     virtual std::string KeepAlive() const = 0;
     // `message` comes without its terminator.
@@ -38,6 +40,6 @@ public:
 // "<line id> <send time ns>", the payload both dialects carry.
 std::string LinePayload(std::uint64_t lineId, std::int64_t sentNs);
 bool ParsePayload(std::string_view payload, TParsedMessage& parsed);
-// "u<index>" nick names, at most 9 bytes as IRC servers expect.
-std::string NickOf(int client);
+// "u<index>" nick names, at most 9 bytes as IRC servers expect; `padTo` pads with '_'.
+std::string NickOf(int client, std::size_t padTo = 0);
 int ClientOfNick(std::string_view nick);

@@ -4,13 +4,13 @@ namespace {
 constexpr std::string_view Channel = "#load";
 } // namespace
 
-std::string TIrcDialect::Greeting(int client) const
+std::string TIrcDialect::Greeting(int client, bool) const
 {
     const std::string nick = NickOf(client);
     return "NICK " + nick + "\r\nUSER " + nick + " 0 * :load\r\n";
 }
 
-std::string TIrcDialect::Line(int, std::uint64_t lineId, std::int64_t sentNs) const
+std::string TIrcDialect::Line(int, bool, std::uint64_t lineId, std::int64_t sentNs) const
 {
     return "PRIVMSG " + std::string(Channel) + " :" + LinePayload(lineId, sentNs) + "\r\n";
 }

@@ -1,6 +1,7 @@
 #include "TLoadClient.h"
 
 #include "TDialect.h"
+#include "TLoadRun.h"
 #include "TLoadShard.h"
 
 #include <asio/write.hpp>
@@ -21,7 +22,7 @@ void TLoadClient::OnConnected(const asio::error_code& error)
     asio::error_code ignored;
     FSocket.set_option(asio::ip::tcp::no_delay(true), ignored);
     FSocket.non_blocking(true, ignored);
-    Send(FShard.Dialect().Greeting(FIndex));
+    Send(FShard.Dialect().Greeting(FShard.NickNumber(FIndex), FShard.LongNames()));
     WaitReadable();
 }
 
@@ -38,8 +39,24 @@ void TLoadClient::Fail()
 void TLoadClient::SendLine(std::uint64_t lineId)
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    Send(FShard.Dialect().Line(FIndex, lineId,
+    Send(FShard.Dialect().Line(FShard.NickNumber(FIndex), FShard.LongNames(), lineId,
                                std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+}
+
+void TLoadClient::StartFlood()
+{
+    FFlooding = true;
+    TopUpFlood();
+}
+
+void TLoadClient::TopUpFlood()
+{
+    // A flooder's lines are numbered on their own: every reader checks them for gaps.
+    constexpr int LinesPerWrite = 128;
+    if (FDone || !FShard.FloodGoing())
+        return;
+    for (int i = 0; i < LinesPerWrite; ++i)
+        SendLine(FFloodSent++);
 }
 
 void TLoadClient::Send(std::string_view bytes)
@@ -60,6 +77,8 @@ void TLoadClient::StartWrite()
             return Fail();
         if (!FOut.empty())
             StartWrite();
+        else if (FFlooding)
+            TopUpFlood();
     });
 }
 
@@ -71,12 +90,12 @@ void TLoadClient::WaitReadable()
 
 void TLoadClient::OnReadable(const asio::error_code& error)
 {
-    if (FDone)
+    if (FDone || FStalled)
         return;
     if (error)
         return Fail();
     auto& buffer = FShard.ReadBuffer();
-    while (!FDone) {
+    while (!FDone && !FStalled) {
         asio::error_code readError;
         const std::size_t size = FSocket.read_some(asio::buffer(buffer), readError);
         if (readError == asio::error::would_block)
@@ -120,12 +139,30 @@ void TLoadClient::Handle(std::string_view message)
     case TParsedMessage::Reply:
         Send(parsed.Answer);
         break;
-    case TParsedMessage::Line:
+    case TParsedMessage::Line: {
         // The quillo server echoes a line to its sender too; only the other clients count.
-        if (parsed.Sender != FIndex)
-            FShard.OnLine(parsed);
+        TParsedMessage own = parsed;
+        own.Sender = FShard.ClientOfNickNumber(parsed.Sender);
+        if (own.Sender < 0)
+            OnForeignLine(parsed);
+        else if (own.Sender != FIndex && !FFlooding)
+            FShard.OnLine(own);
+        break;
+    }
+    case TParsedMessage::Roster:
+        FRosterSize = parsed.LineId;
         break;
     case TParsedMessage::Other:
         break;
     }
+}
+
+void TLoadClient::OnForeignLine(const TParsedMessage& message)
+{
+    if (FFlooding)
+        return;
+    // One foreign sender per run (the flooder): its numbers must arrive one after the other.
+    const std::uint64_t gap = message.LineId > FNextForeign ? message.LineId - FNextForeign : 0;
+    FNextForeign = message.LineId + 1;
+    FShard.OnForeignLine(gap);
 }

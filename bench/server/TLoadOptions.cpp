@@ -39,6 +39,9 @@ const TOptionSetter Setters[] = {
     {"--clients", [](TLoadOptions& o, std::string_view v) { o.Clients = Int("--clients", v); }},
     {"--threads", [](TLoadOptions& o, std::string_view v) { o.Threads = Int("--threads", v); }},
     {"--window", [](TLoadOptions& o, std::string_view v) { o.Window = Int("--window", v); }},
+    {"--client-window",
+     [](TLoadOptions& o, std::string_view v) { o.ClientWindow = Int("--client-window", v); }},
+    {"--first-client", [](TLoadOptions& o, std::string_view v) { o.FirstClient = Int("--first-client", v); }},
     {"--rate", [](TLoadOptions& o, std::string_view v) { o.Rate = Number("--rate", v); }},
     {"--seconds", [](TLoadOptions& o, std::string_view v) { o.Seconds = Number("--seconds", v); }},
     {"--drain", [](TLoadOptions& o, std::string_view v) { o.DrainSeconds = Number("--drain", v); }},
@@ -60,10 +63,15 @@ void Check(const TLoadOptions& o)
 {
     if (o.Dialect != "quillo" && o.Dialect != "irc")
         throw std::invalid_argument("--dialect is quillo or irc");
+    if (o.Flood || o.Stall) {
+        if (o.Clients < 1 || o.Threads < 1)
+            throw std::invalid_argument("need at least 1 client and 1 thread");
+        return;
+    }
     if (o.Clients < 2 || o.Threads < 1 || o.ConnectConcurrency < 1)
         throw std::invalid_argument("need at least 2 clients, 1 thread and 1 connect at a time");
-    if (!o.Idle && o.Window == 0 && o.Rate <= 0)
-        throw std::invalid_argument("give --window N or --rate R");
+    if (!o.Idle && o.Window == 0 && o.ClientWindow == 0 && o.Rate <= 0)
+        throw std::invalid_argument("give --window N, --client-window N or --rate R");
 }
 } // namespace
 
@@ -71,8 +79,12 @@ TLoadOptions ParseLoadOptions(const std::vector<std::string_view>& args)
 {
     TLoadOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--idle") {
-            options.Idle = true;
+        if (args[i] == "--idle" || args[i] == "--flood" || args[i] == "--stall" ||
+            args[i] == "--long-names") {
+            (args[i] == "--idle"    ? options.Idle
+             : args[i] == "--flood" ? options.Flood
+             : args[i] == "--stall" ? options.Stall
+                                    : options.LongNames) = true;
             continue;
         }
         const auto* setter = std::find_if(std::begin(Setters), std::end(Setters),
@@ -96,6 +108,7 @@ std::string LoadUsage()
            "  --host A --port P      server (default 127.0.0.1:10543)\n"
            "  --clients N            clients (default 200)   --threads T  generator threads (default 4)\n"
            "  --window W             lines in flight, as fast as possible (default 256)\n"
+           "  --client-window W      lines each client keeps in flight, done once all others have it\n"
            "  --rate R               offered lines per second instead (with --window 0)\n"
            "  --seconds S            sending time (default 10) --drain S  wait for stragglers (default 10)\n"
            "  --idle --hold S        only join and hold (default 5 s), report join time and RSS\n"
@@ -104,5 +117,13 @@ std::string LoadUsage()
            "  --join-seconds S       time allowed for joining (default 60)\n"
            "  --connect-concurrency C  logins in progress at once (default 256)\n"
            "  --server-pid P         read the server's CPU time and peak RSS from /proc\n"
-           "  --label TEXT           put into the result line\n";
+           "  --label TEXT           put into the result line\n"
+           "  --first-client K       nick numbers start at K (further generators on one server)\n"
+           "  --flood                one sender as fast as its socket allows for --seconds; reads and\n"
+           "                         discards; reports lines sent\n"
+           "  --stall                log in, stop reading, report when the server cut the connection\n"
+           "                         (watched for --seconds)\n"
+           "  --long-names           64-byte nicks and 128-byte avatar names (quillo)\n"
+           "Lines from other generators' clients (nick numbers outside this one's) are counted apart:\n"
+           "every reader checks that each arrives, in order, and their latency is not in p50/p99.\n";
 }

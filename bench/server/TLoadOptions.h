@@ -15,6 +15,8 @@ struct TLoadOptions
     int Threads = 4;
     // Lines kept in flight (sent, not yet delivered to every other client); 0: use Rate.
     int Window = 256;
+    // Lines each client keeps in flight, instead of one window over all.
+    int ClientWindow = 0;
     double Rate = 0; // lines per second offered, over all clients
     double Seconds = 10;
     double DrainSeconds = 10;
@@ -26,6 +28,13 @@ struct TLoadOptions
     pid_t ServerPid = 0;
     std::uint64_t MaxLines = 2'000'000;
     std::string Label;
+    // Nick numbers start here, so that further generators on the same server do not collide.
+    int FirstClient = 0;
+    // A flooder sends as fast as its socket allows; a stalled client logs in and stops reading.
+    bool Flood = false;
+    bool Stall = false;
+    // Nicks and avatar names as long as the server allows by default.
+    bool LongNames = false;
 };
 
 // Throws std::invalid_argument.

@@ -5,8 +5,10 @@
 #include "TLoadShard.h"
 #include "TQuilloDialect.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <poll.h>
 #include <thread>
 
 namespace {
@@ -21,7 +23,8 @@ double SecondsSince(TClock::time_point start)
 
 TLoadRun::TLoadRun(TLoadOptions options)
     : FOptions(std::move(options)), FServer(asio::ip::make_address(FOptions.Host), FOptions.Port),
-      FRemaining(FOptions.Idle ? 0 : FOptions.MaxLines)
+      FRemaining(FOptions.Idle || FOptions.Flood || FOptions.Stall ? 0 : FOptions.MaxLines),
+      FLineSender(FOptions.ClientWindow > 0 ? FOptions.MaxLines : 0)
 {
     if (FOptions.Dialect == "irc")
         FDialect = std::make_unique<TIrcDialect>();
@@ -41,7 +44,7 @@ TLoadRun::~TLoadRun()
         shard->Stop();
 }
 
-bool TLoadRun::IssueLine(std::uint64_t& lineId)
+bool TLoadRun::IssueLine(std::uint64_t& lineId, int sender)
 {
     if (!Sending())
         return false;
@@ -49,6 +52,8 @@ bool TLoadRun::IssueLine(std::uint64_t& lineId)
     if (lineId >= FRemaining.size())
         return false;
     FRemaining[lineId].store(static_cast<int>(FShards.size()), std::memory_order_relaxed);
+    if (lineId < FLineSender.size())
+        FLineSender[lineId] = sender;
     FInFlight.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
@@ -59,6 +64,16 @@ bool TLoadRun::Deliver(std::uint64_t lineId)
         return false;
     FInFlight.fetch_sub(1, std::memory_order_relaxed);
     return true;
+}
+
+void TLoadRun::LineDone(std::uint64_t lineId)
+{
+    if (lineId >= FLineSender.size() || !Sending())
+        return;
+    const int sender = FLineSender[lineId];
+    for (auto& shard : FShards)
+        if (shard->Holds(sender))
+            return shard->SendFrom(sender);
 }
 
 bool TLoadRun::JoinAll(double& seconds)
@@ -80,6 +95,14 @@ bool TLoadRun::Execute()
         ReportIdle(joinSeconds);
         return joined;
     }
+    if (FOptions.Flood) {
+        Flood();
+        return true;
+    }
+    if (FOptions.Stall) {
+        Stall();
+        return true;
+    }
     MeasureLines(joinSeconds);
     return true;
 }
@@ -96,15 +119,20 @@ void TLoadRun::ReportIdle(double joinSeconds)
     const double holdSeconds = SecondsSince(holdStart);
     const auto server = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
     std::uint64_t keepAlives = 0;
-    for (auto& shard : FShards)
+    std::uint64_t smallestRoster = UINT64_MAX;
+    for (auto& shard : FShards) {
         keepAlives += shard->KeepAlivesSent();
+        smallestRoster = std::min(smallestRoster, shard->SmallestRoster());
+    }
     // The hold alone: joining costs far more than holding and would hide it.
     const double holdCpu = server.CpuSeconds - serverBefore.CpuSeconds;
     std::printf("RESULT label=%s dialect=%s mode=idle clients=%d joined=%d failed=%d closed_while_held=%d "
-                "join_s=%.2f server_rss_mb=%.1f server_peak_rss_mb=%.1f server_cpu_s=%.2f hold_s=%.2f "
-                "keepalives_per_s=%.0f hold_server_cpu_s=%.2f hold_server_cores=%.3f\n",
+                "join_s=%.2f smallest_user_list=%llu server_rss_mb=%.1f server_peak_rss_mb=%.1f "
+                "server_cpu_s=%.2f hold_s=%.2f keepalives_per_s=%.0f hold_server_cpu_s=%.2f "
+                "hold_server_cores=%.3f\n",
                 FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, Joined.load(), Failed.load(),
-                Closed.load(), joinSeconds, server.RssMb, server.PeakRssMb, server.CpuSeconds, holdSeconds,
+                Closed.load(), joinSeconds, static_cast<unsigned long long>(smallestRoster), server.RssMb,
+                server.PeakRssMb, server.CpuSeconds, holdSeconds,
                 static_cast<double>(keepAlives) / holdSeconds, holdCpu, holdCpu / holdSeconds);
     std::fflush(stdout);
 }
@@ -132,7 +160,9 @@ void TLoadRun::SendFor(TLineFigures& figures)
     const int threads = static_cast<int>(FShards.size());
     FSending = true;
     const auto start = TClock::now();
-    for (int t = 0; t < threads; ++t) {
+    for (int t = 0; t < threads && FOptions.ClientWindow > 0; ++t)
+        FShards[t]->StartClientWindows(FOptions.ClientWindow);
+    for (int t = 0; t < threads && FOptions.ClientWindow == 0; ++t) {
         const int window = FOptions.Window * (t + 1) / threads - FOptions.Window * t / threads;
         FShards[t]->StartSending(window, FOptions.Rate / threads);
     }
@@ -141,7 +171,59 @@ void TLoadRun::SendFor(TLineFigures& figures)
     FSending = false;
     figures.SendSeconds = SecondsSince(start);
     for (auto& shard : FShards)
-        figures.DeliveredInTime += shard->Delivered();
+        figures.DeliveredInTime += shard->Delivered() + shard->ForeignLines();
+}
+
+void TLoadRun::Flood()
+{
+    const auto before = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
+    FSending = true;
+    const auto start = TClock::now();
+    for (auto& shard : FShards)
+        shard->StartFlood();
+    while (SecondsSince(start) < FOptions.Seconds)
+        std::this_thread::sleep_for(PollStep);
+    FSending = false;
+    const double seconds = SecondsSince(start);
+    std::uint64_t sent = 0;
+    for (auto& shard : FShards)
+        sent += shard->FloodSent();
+    const auto after = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
+    std::printf("RESULT label=%s dialect=%s mode=flood clients=%d send_s=%.2f flood_lines_sent=%llu "
+                "flood_lines_per_s=%.0f closed=%d server_cpu_s=%.2f\n",
+                FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, seconds,
+                static_cast<unsigned long long>(sent), static_cast<double>(sent) / seconds, Closed.load(),
+                after.CpuSeconds - before.CpuSeconds);
+    std::fflush(stdout);
+}
+
+void TLoadRun::Stall()
+{
+    for (auto& shard : FShards)
+        shard->StopReading();
+    std::vector<int> handles;
+    for (auto& shard : FShards)
+        for (int handle : shard->NativeHandles())
+            handles.push_back(handle);
+    // A reset (or the close behind unread data) shows without reading anything.
+    std::vector<double> cutAfter(handles.size(), -1);
+    const auto start = TClock::now();
+    std::size_t cut = 0;
+    while (cut < handles.size() && SecondsSince(start) < FOptions.Seconds) {
+        for (std::size_t i = 0; i < handles.size(); ++i) {
+            pollfd watched{handles[i], POLLRDHUP, 0};
+            if (cutAfter[i] < 0 && ::poll(&watched, 1, 0) > 0 &&
+                (watched.revents & (POLLERR | POLLHUP | POLLRDHUP))) {
+                cutAfter[i] = SecondsSince(start);
+                ++cut;
+            }
+        }
+        std::this_thread::sleep_for(PollStep);
+    }
+    const double latest = cut == 0 ? -1 : *std::max_element(cutAfter.begin(), cutAfter.end());
+    std::printf("RESULT label=%s dialect=%s mode=stall clients=%d cut=%zu cut_after_s=%.2f watched_s=%.2f\n",
+                FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, cut, latest, SecondsSince(start));
+    std::fflush(stdout);
 }
 
 void TLoadRun::ReportLines(const TLineFigures& figures)
@@ -159,17 +241,24 @@ void TLoadRun::ReportLines(const TLineFigures& figures)
     const std::uint64_t expected = sent * static_cast<std::uint64_t>(FOptions.Clients - 1);
     const std::uint64_t lostDeliveries = expected > delivered ? expected - delivered : 0;
     using TCount = unsigned long long;
-    std::printf("RESULT label=%s dialect=%s clients=%d window=%d rate=%.0f join_s=%.2f send_s=%.2f "
-                "lines_sent=%llu deliveries=%llu deliveries_per_s=%.0f offered_lines_per_s=%.0f "
+    std::uint64_t foreign = 0;
+    std::uint64_t foreignGaps = 0;
+    for (auto& shard : FShards) {
+        foreign += shard->ForeignLines();
+        foreignGaps += shard->ForeignGaps();
+    }
+    std::printf("RESULT label=%s dialect=%s clients=%d window=%d client_window=%d rate=%.0f join_s=%.2f "
+                "send_s=%.2f lines_sent=%llu deliveries=%llu deliveries_per_s=%.0f offered_lines_per_s=%.0f "
                 "p50_ms=%.3f p99_ms=%.3f max_ms=%.3f lost_lines=%llu lost_deliveries=%llu drain_s=%.2f "
-                "closed=%d server_cpu_s=%.2f server_peak_rss_mb=%.1f\n",
-                FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, FOptions.Window, FOptions.Rate,
-                figures.JoinSeconds, figures.SendSeconds, static_cast<TCount>(sent),
-                static_cast<TCount>(delivered),
+                "closed=%d flood_deliveries=%llu flood_lost=%llu server_cpu_s=%.2f server_peak_rss_mb=%.1f\n",
+                FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, FOptions.Window,
+                FOptions.ClientWindow, FOptions.Rate, figures.JoinSeconds, figures.SendSeconds,
+                static_cast<TCount>(sent), static_cast<TCount>(delivered),
                 static_cast<double>(figures.DeliveredInTime) / figures.SendSeconds,
                 static_cast<double>(sent) / figures.SendSeconds, latency.PercentileUs(0.50) / 1000,
                 latency.PercentileUs(0.99) / 1000, latency.MaxUs() / 1000, static_cast<TCount>(lostLines),
                 static_cast<TCount>(lostDeliveries), figures.DrainSeconds, Closed.load(),
-                figures.ServerCpuSeconds, figures.ServerPeakRssMb);
+                static_cast<TCount>(foreign), static_cast<TCount>(foreignGaps), figures.ServerCpuSeconds,
+                figures.ServerPeakRssMb);
     std::fflush(stdout);
 }

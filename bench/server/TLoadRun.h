@@ -37,7 +37,9 @@ public:
     const asio::ip::tcp::endpoint& Server() const { return FServer; }
 
     // A new line id with its delivery count set, or false when the run stops sending.
-    bool IssueLine(std::uint64_t& lineId);
+    bool IssueLine(std::uint64_t& lineId, int sender);
+    // Client window mode: every other client has the line, so its sender sends the next.
+    void LineDone(std::uint64_t lineId);
     // One shard has all its deliveries of the line; true when it was the last shard.
     bool Deliver(std::uint64_t lineId);
     std::size_t LineCapacity() const { return FRemaining.size(); }
@@ -53,11 +55,14 @@ private:
     void MeasureLines(double joinSeconds);
     void SendFor(TLineFigures& figures);
     void ReportLines(const TLineFigures& figures);
+    void Flood();
+    void Stall();
 
     TLoadOptions FOptions;
     std::unique_ptr<TDialect> FDialect;
     asio::ip::tcp::endpoint FServer;
     std::vector<std::atomic<int>> FRemaining; // shards still owed each line
+    std::vector<std::int32_t> FLineSender;
     std::atomic<std::uint64_t> FNextLine{0};
     std::atomic<std::int64_t> FInFlight{0};
     std::atomic<bool> FSending{false};

@@ -5,7 +5,9 @@
 
 #include <asio/post.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 TLoadShard::TLoadShard(TLoadRun& run, int firstClient, int clientCount)
     : FRun(run), FWork(FIo.get_executor()), FLocalDeliveries(run.LineCapacity(), 0),
@@ -85,11 +87,100 @@ void TLoadShard::StartSending(int window, double rate)
 void TLoadShard::SendNext()
 {
     std::uint64_t lineId = 0;
-    if (FClients.empty() || !FRun.IssueLine(lineId))
+    if (FClients.empty())
         return;
     // Senders take turns, so every client both sends and receives.
     TLoadClient& sender = *FClients[FNextSender++ % FClients.size()];
-    sender.SendLine(lineId);
+    if (FRun.IssueLine(lineId, sender.Index()))
+        sender.SendLine(lineId);
+}
+
+void TLoadShard::StartClientWindows(int window)
+{
+    asio::post(FIo, [this, window] {
+        FWindowMode = false;
+        FClientWindows = true;
+        for (int i = 0; i < window; ++i)
+            for (auto& client : FClients)
+                SendFrom(client->Index());
+    });
+}
+
+void TLoadShard::SendFrom(int client)
+{
+    asio::post(FIo, [this, client] {
+        std::uint64_t lineId = 0;
+        if (FRun.IssueLine(lineId, client))
+            FClients[static_cast<std::size_t>(client - FFirstClient)]->SendLine(lineId);
+    });
+}
+
+void TLoadShard::StartFlood()
+{
+    asio::post(FIo, [this] {
+        for (auto& client : FClients)
+            client->StartFlood();
+    });
+}
+
+void TLoadShard::StopReading()
+{
+    asio::post(FIo, [this] {
+        for (auto& client : FClients)
+            client->StopReading();
+    });
+}
+
+std::vector<int> TLoadShard::NativeHandles() const
+{
+    std::vector<int> handles;
+    for (const auto& client : FClients)
+        handles.push_back(client->NativeHandle());
+    return handles;
+}
+
+std::uint64_t TLoadShard::FloodSent() const
+{
+    std::uint64_t sent = 0;
+    for (const auto& client : FClients)
+        sent += client->FloodSent();
+    return sent;
+}
+
+std::uint64_t TLoadShard::SmallestRoster() const
+{
+    std::uint64_t smallest = UINT64_MAX;
+    for (const auto& client : FClients)
+        smallest = std::min(smallest, client->RosterSize());
+    return FClients.empty() ? 0 : smallest;
+}
+
+void TLoadShard::OnForeignLine(std::uint64_t gap)
+{
+    FForeign.fetch_add(1, std::memory_order_relaxed);
+    if (gap > 0)
+        FForeignGaps.fetch_add(gap, std::memory_order_relaxed);
+}
+
+int TLoadShard::NickNumber(int client) const
+{
+    return FRun.Options().FirstClient + client;
+}
+
+int TLoadShard::ClientOfNickNumber(int number) const
+{
+    const int client = number - FRun.Options().FirstClient;
+    return client >= 0 && client < FRun.Options().Clients ? client : -1;
+}
+
+bool TLoadShard::LongNames() const
+{
+    return FRun.Options().LongNames;
+}
+
+bool TLoadShard::FloodGoing() const
+{
+    return FRun.Sending();
 }
 
 void TLoadShard::Tick()
@@ -143,6 +234,10 @@ void TLoadShard::OnLine(const TParsedMessage& message)
     const bool senderHere =
         message.Sender >= FFirstClient && message.Sender < FFirstClient + static_cast<int>(FClients.size());
     const auto expected = static_cast<std::uint16_t>(FClients.size() - (senderHere ? 1 : 0));
-    if (++FLocalDeliveries[message.LineId] == expected && FRun.Deliver(message.LineId) && FWindowMode)
+    if (++FLocalDeliveries[message.LineId] != expected || !FRun.Deliver(message.LineId))
+        return;
+    if (FWindowMode)
         SendNext();
+    else if (FClientWindows)
+        FRun.LineDone(message.LineId);
 }

@@ -32,17 +32,37 @@ public:
     // Each client a keep-alive every `every` seconds, spread evenly over the interval.
     void StartKeepAlives(double every);
     std::uint64_t KeepAlivesSent() const { return FKeepAlivesSent.load(std::memory_order_relaxed); }
+    // Client window mode: each client starts its own window; a finished line lets its sender go on.
+    void StartClientWindows(int window);
+    void SendFrom(int client);
+    void StartFlood();
+    void StopReading();
+    std::vector<int> NativeHandles() const;
+    std::uint64_t FloodSent() const;
+    std::uint64_t SmallestRoster() const;
+    bool Holds(int client) const
+    {
+        return client >= FFirstClient && client < FFirstClient + static_cast<int>(FClients.size());
+    }
 
     // Called by the shard's clients, on its thread.
     void OnJoined();
     void OnFailed(bool joined);
     void OnLine(const TParsedMessage& message);
+    void OnForeignLine(std::uint64_t gap);
+    int NickNumber(int client) const;
+    // The client of this generator with the nick number, or -1.
+    int ClientOfNickNumber(int number) const;
+    bool LongNames() const;
+    bool FloodGoing() const;
     const TDialect& Dialect() const;
     std::array<char, 256 * 1024>& ReadBuffer() { return FReadBuffer; }
     asio::io_context& Io() { return FIo; }
 
     const TLatencyHistogram& Latency() const { return FLatency; }
     std::uint64_t Delivered() const { return FDelivered.load(std::memory_order_relaxed); }
+    std::uint64_t ForeignLines() const { return FForeign.load(std::memory_order_relaxed); }
+    std::uint64_t ForeignGaps() const { return FForeignGaps.load(std::memory_order_relaxed); }
     void Stop();
 
 private:
@@ -63,6 +83,9 @@ private:
     std::vector<std::uint16_t> FLocalDeliveries;
     int FFirstClient;
     std::atomic<std::uint64_t> FDelivered{0};
+    std::atomic<std::uint64_t> FForeign{0};
+    std::atomic<std::uint64_t> FForeignGaps{0};
+    bool FClientWindows = false;
     bool FWindowMode = true;
     double FRate = 0;
     std::uint64_t FSentByRate = 0;

@@ -3,8 +3,13 @@
 #include "Codec.h"
 #include "Frames.h"
 
+#include <algorithm>
+
 namespace {
 constexpr std::string_view LoadFont = "Arial|0|10|";
+// The longest names the server accepts by default.
+constexpr std::size_t LongNick = 64;
+constexpr std::size_t LongAvatar = 128;
 } // namespace
 
 char TQuilloDialect::Terminator() const
@@ -12,14 +17,18 @@ char TQuilloDialect::Terminator() const
     return US;
 }
 
-std::string TQuilloDialect::Greeting(int client) const
+std::string TQuilloDialect::Greeting(int client, bool longNames) const
 {
-    return BuildLogin(NickOf(client), "load.gif", "", "");
+    std::string avatar = "load.gif";
+    if (longNames)
+        avatar.insert(0, LongAvatar - avatar.size(), 'a');
+    return BuildLogin(NickOf(client, longNames ? LongNick : 0), avatar, "", "");
 }
 
-std::string TQuilloDialect::Line(int client, std::uint64_t lineId, std::int64_t sentNs) const
+std::string TQuilloDialect::Line(int client, bool longNames, std::uint64_t lineId, std::int64_t sentNs) const
 {
-    return BuildLine(mkBasic, LoadFont, NickOf(client), LinePayload(lineId, sentNs));
+    return BuildLine(mkBasic, LoadFont, NickOf(client, longNames ? LongNick : 0),
+                     LinePayload(lineId, sentNs));
 }
 
 std::string TQuilloDialect::KeepAlive() const
@@ -34,6 +43,12 @@ TParsedMessage TQuilloDialect::Parse(std::string_view message) const
         return parsed;
     if (message[0] == 3 && message[1] == 1) {
         parsed.Kind = TParsedMessage::Joined;
+        return parsed;
+    }
+    if (message[0] == 4 && message[1] == 9) {
+        // The user list: how many users it holds goes into LineId.
+        parsed.Kind = TParsedMessage::Roster;
+        parsed.LineId = 1 + static_cast<std::uint64_t>(std::count(message.begin(), message.end(), RS));
         return parsed;
     }
     if (message[0] != 4 || message[1] != 1)

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Load benchmark of quillo-server, with Debian's ngircd on the same pattern as the reference.
+# Load benchmark of quillo-server, with Debian's ngircd running the same loads in the same run.
 # Everything runs on loopback, each run bounded in time; the servers are started and stopped here.
+# The generators are processes of their own (bin/quillo-load): the clients of a load in one, a
+# flooder and a client that stops reading in one each. Every line carries its send time, and every
+# reader takes the latency from that to its own receipt.
 #   bench/server/run.sh [BUILD_DIR]       (default: build; needs bin/quillo-server and bin/quillo-load)
-#   QUILLO_BENCH_SECONDS=N   sending time per run (default 10)
-#   QUILLO_BENCH_THREADS=N   generator threads and server event loops (default 8)
-#   QUILLO_BENCH_IDLE=N      idle clients of the memory run (default 10000)
+#   QUILLO_BENCH_SECONDS=N       sending time per run (default 10)
+#   QUILLO_BENCH_SERVER_CPUS=L   cores the server may use, for taskset (default 0,1: a small machine)
+#   QUILLO_BENCH_LOAD_CPUS=L     cores of the generators (default: not pinned)
+#   QUILLO_BENCH_THREADS=N       threads of the normal clients' generator (default 4)
+#   QUILLO_BENCH_IDLE=N          clients of the crowd runs (default 10000)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 bin=$build/bin
 seconds=${QUILLO_BENCH_SECONDS:-10}
-threads=${QUILLO_BENCH_THREADS:-8}
-idle=${QUILLO_BENCH_IDLE:-10000}
-window=256
+threads=${QUILLO_BENCH_THREADS:-4}
+crowd=${QUILLO_BENCH_IDLE:-10000}
+server_cpus=${QUILLO_BENCH_SERVER_CPUS:-0,1}
+load_cpus=${QUILLO_BENCH_LOAD_CPUS:-}
+pin_load=()
+[ -n "$load_cpus" ] && pin_load=(taskset -c "$load_cpus")
+# One event loop per core the server has.
+server_threads=$(taskset -c "$server_cpus" nproc)
 
 for tool in "$bin/quillo-server" "$bin/quillo-load"; do
     [ -x "$tool" ] || { echo "missing $tool: build the targets quillo-server and quillo-load" >&2; exit 2; }
@@ -48,7 +58,8 @@ wait_listening() { # port
 
 start_quillo() {
     port=$(free_port)
-    "$bin/quillo-server" --listen "127.0.0.1:$port" --threads "$threads" >"$work/quillo.log" 2>&1 &
+    taskset -c "$server_cpus" "$bin/quillo-server" --listen "127.0.0.1:$port" --threads "$server_threads" \
+        >"$work/quillo.log" 2>&1 &
     server_pid=$!
     wait_listening "$port"
 }
@@ -78,7 +89,7 @@ DNS = no
 Ident = no
 PAM = no
 CONF
-    ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
+    taskset -c "$server_cpus" ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
     server_pid=$!
     wait_listening "$port"
 }
@@ -89,55 +100,86 @@ stop_server() {
     server_pid=
 }
 
-# The figures depend on what else the machine runs; the load average goes with them.
-echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+start_server() { # quillo|irc
+    if [ "$1" = quillo ]; then start_quillo; else start_ngircd; fi
+}
+
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg); server on cores $server_cpus" \
+    "($server_threads quillo-server loops), generators on cores ${load_cpus:-(any)}"
 results="$work/results"
 : >"$results"
-load() { # label dialect [load options...]
+gen() { # label dialect [load options...]: one generator process, its result line kept
     local label=$1 dialect=$2
     shift 2
-    echo "== $label" >&2
-    timeout 300 "$bin/quillo-load" --label "$label" --dialect "$dialect" --port "$port" --server-pid "$server_pid" \
-        --threads "$threads" "$@" | tee -a "$results" >&2 || echo "RESULT label=$label failed=1" >>"$results"
+    local join=()
+    # ngircd's listen backlog is short: fewer logins at once keep its SYN queue from overflowing.
+    [ "$dialect" = irc ] && join=(--connect-concurrency 8 --join-seconds 120)
+    timeout 400 "${pin_load[@]}" "$bin/quillo-load" --label "$label" --dialect "$dialect" --port "$port" \
+        --server-pid "$server_pid" "${join[@]}" "$@" | tee -a "$results" >&2 ||
+        echo "RESULT label=$label failed=1" >>"$results"
 }
+run() { # label dialect [load options...]: a server of its own for one load
+    local label=$1 dialect=$2
+    echo "== $label" >&2
+    start_server "$dialect"
+    gen "$@"
+    stop_server
+}
+
+for dialect in quillo irc; do
+    name=$([ "$dialect" = quillo ] && echo quillo || echo ngircd)
+    # 1. N = 200, each client keeping 8 lines in flight.
+    run "$name-200x8" "$dialect" --clients 200 --client-window 8 --window 0 --seconds "$seconds" \
+        --threads "$threads"
+    # 2. 199 such clients, a flooder and a client that stops reading, each in a process of its own.
+    echo "== $name-flood" >&2
+    start_server "$dialect"
+    gen "$name-flood" "$dialect" --clients 199 --client-window 8 --window 0 --seconds $((seconds + 6)) \
+        --threads "$threads" &
+    normal=$!
+    sleep 5
+    gen "$name-flooder" "$dialect" --flood --clients 1 --first-client 100000 --seconds "$seconds" --threads 1 &
+    flooder=$!
+    gen "$name-stalled" "$dialect" --stall --clients 1 --first-client 200000 --seconds 40 --threads 1 &
+    stalled=$!
+    wait "$normal" "$flooder" "$stalled" || true
+    stop_server
+    # 3. Latency of a crowd: N = 1,000 at 2,000 lines/s and N = 10,000 at 100 lines/s.
+    run "$name-1000" "$dialect" --clients 1000 --window 0 --rate 2000 --seconds "$seconds" --drain 20 \
+        --threads "$threads"
+    run "$name-crowd" "$dialect" --clients "$crowd" --window 0 --rate 100 --seconds "$seconds" --drain 20 \
+        --threads "$threads" --join-seconds 120 --connect-concurrency 512
+    # 4. Logins of a crowd that then stays idle.
+    run "$name-idle" "$dialect" --idle --clients "$crowd" --hold 5 --join-seconds 60 --connect-concurrency 512 \
+        --threads "$threads"
+done
+# 5. The crowd again with the longest names quillo-server accepts: the user list is about 2 MB.
+run quillo-longnames quillo --idle --long-names --clients "$crowd" --hold 10 --join-seconds 120 \
+    --connect-concurrency 512 --threads "$threads"
 
 field() { # label key
     grep "label=$1 " "$results" | tr ' ' '\n' | sed -n "s/^$2=//p" | head -1
 }
-
-# 1. Throughput at N = 200, the same window for both.
-start_quillo
-load quillo-200 quillo --clients 200 --window $window --seconds "$seconds"
-stop_server
-start_ngircd
-# ngircd's listen backlog is short: fewer logins at once keep its SYN queue from overflowing.
-load ngircd-200 irc --clients 200 --window $window --seconds "$seconds" --connect-concurrency 8 --join-seconds 120
-stop_server
-
-# 2. Latency at N = 1000 with 2000 lines/s offered.
-start_quillo
-load quillo-1000 quillo --clients 1000 --window 0 --rate 2000 --seconds "$seconds" --drain 20
-stop_server
-start_ngircd
-load ngircd-1000 irc --clients 1000 --window 0 --rate 2000 --seconds "$seconds" --drain 20 \
-    --connect-concurrency 8 --join-seconds 120
-stop_server
-
-# 3. Many idle clients: memory and join time.
-start_quillo
-load quillo-idle quillo --idle --clients "$idle" --hold 5 --join-seconds 60 --connect-concurrency 512
-stop_server
-
+row() { # label: lost counts the flooder's lines missing at a reader too
+    local l=$1
+    printf "%-18s %12s %9s %9s %9s %8s %10s %9s %8s\n" "$l" "$(field "$l" deliveries_per_s)" "$(field "$l" p50_ms)" \
+        "$(field "$l" p99_ms)" "$(field "$l" max_ms)" "$(field "$l" closed)" \
+        "$(awk -v a="$(field "$l" lost_deliveries)" -v b="$(field "$l" flood_lost)" 'BEGIN { print a + b }')" \
+        "$(field "$l" server_peak_rss_mb)" "$(field "$l" server_cpu_s)"
+}
 echo
-echo "Summary (load average at end: $(cut -d' ' -f1-3 /proc/loadavg))"
-q=$(field quillo-200 deliveries_per_s); n=$(field ngircd-200 deliveries_per_s)
-awk -v q="$q" -v n="$n" -v w="$window" 'BEGIN { r = (n > 0) ? q / n : 0; v = (r >= 2) ? "PASS" : "FAIL";
-    printf "N=200 window=%d: quillo %.0f, ngircd %.0f deliveries/s, ratio %.2f (target >= 2) %s\n", w, q, n, r, v }'
-awk -v p="$(field quillo-1000 p99_ms)" -v l="$(field quillo-1000 lost_deliveries)" \
-    -v np="$(field ngircd-1000 p99_ms)" -v nl="$(field ngircd-1000 lost_deliveries)" \
-    'BEGIN { v = (p + 0 < 20 && l == "0") ? "PASS" : "FAIL";
-    printf "N=1000 at 2000 lines/s: quillo p99 %s ms, lost %s (target < 20 ms, 0) %s; ngircd p99 %s ms, lost %s\n", p, l, v, np, nl }'
-awk -v r="$(field quillo-idle server_peak_rss_mb)" -v j="$(field quillo-idle joined)" \
-    -v s="$(field quillo-idle join_s)" -v n="$idle" \
-    'BEGIN { v = (j + 0 == n && s + 0 < 60 && r + 0 < 200) ? "PASS" : "FAIL";
-    printf "%d idle: joined %s in %s s, server peak RSS %s MB (target all within 60 s, < 200 MB) %s\n", n, j, s, r, v }'
+echo "Summary (load average at end: $(cut -d' ' -f1-3 /proc/loadavg)); lines/s counts deliveries to readers"
+printf "%-18s %12s %9s %9s %9s %8s %10s %9s %8s\n" run lines/s p50_ms p99_ms max_ms dropped lost rss_mb cpu_s
+for run in 200x8 flood 1000 crowd; do
+    row "quillo-$run"
+    row "ngircd-$run"
+done
+for name in quillo ngircd; do
+    echo "$name-flooder: $(field "$name-flooder" flood_lines_per_s) lines/s accepted from the flooder;" \
+        "the stalled client cut after $(field "$name-stalled" cut_after_s) s (-1: not within 40 s)"
+done
+for l in quillo-idle ngircd-idle quillo-longnames; do
+    echo "$l: $(field "$l" joined) of $(field "$l" clients) joined in $(field "$l" join_s) s," \
+        "$(field "$l" closed_while_held) dropped, smallest user list $(field "$l" smallest_user_list)," \
+        "server RSS $(field "$l" server_rss_mb) MB (peak $(field "$l" server_peak_rss_mb) MB)"
+done
