@@ -26,8 +26,8 @@ struct TServerOptions
     std::size_t MaxAvatarBytes = 128;
     // Back-pressure: while a reading client has more than the high-water mark queued, the senders
     // with the most in flight are not read from until it is below the low-water mark.
-    std::size_t HighWaterBytes = 128u << 10;
-    std::size_t LowWaterBytes = 32u << 10;
+    std::size_t HighWaterBytes = 32u << 10;
+    std::size_t LowWaterBytes = 8u << 10;
     // A queue without progress this long holds nobody back; this much longer and its client is dropped.
     std::chrono::milliseconds StallGrace{1500};
     std::chrono::milliseconds StallTimeout{30000};

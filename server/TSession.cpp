@@ -7,10 +7,15 @@
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
+
 namespace {
 // Frames per gathered write, and reads per turn before other clients get theirs.
 constexpr std::size_t BatchFrames = 1024;
 constexpr int ReadsPerTurn = 4;
+// Bytes taken from a sender between two looks at the back-pressure: what one read adds to every
+// queue, ahead of a quiet sender's next line.
+constexpr std::size_t ReadChunk = 16 * 1024;
 // Frames below this are copied together into one piece; larger ones are written from the shared
 // buffer itself.
 constexpr std::size_t CopyBelow = 2048;
@@ -314,7 +319,8 @@ void TSession::OnReadable(const asio::error_code& error)
         if (FState == EState::Open && FLoggedIn && FLoop.Pressure().ShouldHold(*FLoad))
             return FLoop.Hold(shared_from_this());
         asio::error_code readError;
-        const std::size_t size = FSocket.read_some(asio::buffer(buffer.data(), buffer.size()), readError);
+        const std::size_t size =
+            FSocket.read_some(asio::buffer(buffer.data(), std::min(buffer.size(), ReadChunk)), readError);
         // The reactor reports readiness by edges: wait again only once the socket is drained.
         if (readError == asio::error::would_block)
             return WaitReadable();

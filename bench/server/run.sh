@@ -48,16 +48,18 @@ free_port() {
 }
 
 wait_listening() { # port
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         ss -Hltn "sport = :$1" | grep -q . && return 0
         sleep 0.1
     done
-    echo "server did not come up on port $1" >&2
+    echo "server did not come up on port $1:" >&2
+    cat "$work"/*.log >&2 || true
     return 1
 }
 
 start_quillo() {
     port=$(free_port)
+    rm -f "$work"/*.log
     taskset -c "$server_cpus" "$bin/quillo-server" --listen "127.0.0.1:$port" --threads "$server_threads" \
         >"$work/quillo.log" 2>&1 &
     server_pid=$!
@@ -89,13 +91,14 @@ DNS = no
 Ident = no
 PAM = no
 CONF
+    rm -f "$work"/*.log
     taskset -c "$server_cpus" ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
     server_pid=$!
     wait_listening "$port"
 }
 
 stop_server() {
-    kill -TERM "$server_pid"
+    kill -TERM "$server_pid" 2>/dev/null || true
     wait "$server_pid" || true
     server_pid=
 }
@@ -121,7 +124,11 @@ gen() { # label dialect [load options...]: one generator process, its result lin
 run() { # label dialect [load options...]: a server of its own for one load
     local label=$1 dialect=$2
     echo "== $label" >&2
-    start_server "$dialect"
+    if ! start_server "$dialect"; then
+        echo "RESULT label=$label failed=1" >>"$results"
+        stop_server
+        return
+    fi
     gen "$@"
     stop_server
 }
