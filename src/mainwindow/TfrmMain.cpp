@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -189,7 +190,10 @@ void TfrmMain::CreateViews()
     if (!FSound) {
         FOwnSound = std::make_unique<TLazySoundOutput>(
             ProgramDir(),
-            QStringList{QApplication::applicationDirPath(), QStringLiteral(QUILLO_SOUND_MODULE_DIR)});
+            QStringList{
+                QApplication::applicationDirPath(),
+                QDir(QApplication::applicationDirPath()).filePath(QStringLiteral(QUILLO_MODULE_FROM_PROGRAM)),
+                QStringLiteral(QUILLO_SOUND_MODULE_DIR)});
         FSound = FOwnSound.get();
     }
     FNotifier = std::make_unique<TNotifier>(*FSound, [this] { ShowMainForm(); });

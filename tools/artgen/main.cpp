@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 
 #include <cstdio>
@@ -44,7 +45,17 @@ bool WriteThemeIcons(const QDir& folder)
     if (!painter.begin(&svg))
         return false;
     ArtPainter::PaintTrayFrame(painter, 0);
-    return painter.end() && written;
+    if (!painter.end())
+        return false;
+    // The generator states the size in millimetres; icon themes expect plain pixels.
+    QFile file(svg.fileName());
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QRegularExpression(QStringLiteral("width=\"[0-9.]+mm\" height=\"[0-9.]+mm\"")),
+                 QStringLiteral("width=\"16\" height=\"16\""));
+    const QByteArray bytes = text.toUtf8();
+    return file.resize(0) && file.write(bytes) == bytes.size() && written;
 }
 } // namespace
 
