@@ -1,6 +1,8 @@
 #include "TSleepCurtain.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 TSleepCurtain::TSleepCurtain(QWidget& wall, QObject* parent) : QObject(parent), FWall(wall) {}
@@ -26,6 +28,7 @@ void TSleepCurtain::Toggle(int fullHeight)
 void TSleepCurtain::Lower(int fullHeight)
 {
     FWall.setAttribute(Qt::WA_OpaquePaintEvent, true);
+    FStepMs = kMotionMs / (fullHeight / 10 + 1);
     for (int v = 0; v <= fullHeight; ++v) {
         if (v % 10 == 0 && !Step(v, true))
             return;
@@ -36,6 +39,7 @@ void TSleepCurtain::Lower(int fullHeight)
 
 void TSleepCurtain::Raise(int fullHeight)
 {
+    FStepMs = kMotionMs / (fullHeight / 15 + 1);
     for (int v = fullHeight; v >= 0; --v) {
         if (v % 15 == 0 && !Step(v, false))
             return;
@@ -51,5 +55,17 @@ bool TSleepCurtain::Step(int height, bool lowering)
     FWall.repaint();
     emit Stepped(height, lowering);
     QCoreApplication::processEvents();
+    if (!FAborted)
+        Pause();
     return !FAborted;
+}
+
+// Chat traffic, timers and clicks are handled during the pause as during a step.
+void TSleepCurtain::Pause()
+{
+    if (FStepMs <= 0)
+        return;
+    QEventLoop pause;
+    QTimer::singleShot(FStepMs, &pause, &QEventLoop::quit);
+    pause.exec();
 }

@@ -1,6 +1,8 @@
 #include "TSleepCurtain.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -72,6 +74,31 @@ TEST_F(TSleepCurtainTest, ToggleDuringMotionEndsFullyDownWithOneReport)
     EXPECT_EQ(Wall->height(), 313);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_TRUE(finished.at(0).at(0).toBool());
+}
+
+// Each motion is seen: its steps spread over about kMotionMs, and a click arriving from the event
+// loop between two steps is one more click during the motion.
+TEST_F(TSleepCurtainTest, MotionIsPacedAndAClickBetweenStepsIsIgnored)
+{
+    for (int height : {313, 40}) {
+        SCOPED_TRACE(height);
+        QElapsedTimer clock;
+        std::vector<qint64> at;
+        const auto connection = QObject::connect(&Curtain, &TSleepCurtain::Stepped, &Curtain,
+                                                 [&](int, bool) { at.push_back(clock.elapsed()); });
+        QTimer::singleShot(TSleepCurtain::kMotionMs / 3, &Curtain,
+                           [this, height] { Curtain.Toggle(height); });
+        clock.start();
+        Curtain.Toggle(height);
+        EXPECT_GE(at.back() - at.front(), TSleepCurtain::kMotionMs * 2 / 3);
+        EXPECT_TRUE(Curtain.IsAsleep());
+        at.clear();
+        clock.restart();
+        Curtain.Toggle(height);
+        EXPECT_GE(at.back() - at.front(), TSleepCurtain::kMotionMs / 2);
+        EXPECT_FALSE(Curtain.IsAsleep());
+        QObject::disconnect(connection);
+    }
 }
 
 TEST_F(TSleepCurtainTest, AbortStopsWithoutReport)
