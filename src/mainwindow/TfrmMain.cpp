@@ -8,6 +8,7 @@
 #include "TCenterPanel.h"
 #include "TClientChat.h"
 #include "TDBusNotices.h"
+#include "TDialogFramesX11.h"
 #include "THotKeyX11.h"
 #include "TLanguage.h"
 #include "TLazySoundOutput.h"
@@ -70,6 +71,8 @@ TfrmMain::TfrmMain(const TProgramFolders& folders, TfrmSplash* splash, TSoundOut
         FMessageSink = [this](const QString& text) {
             QMessageBox::information(this, QStringLiteral("Quillo 2000"), text);
         };
+    // Before FormCreate: a skin that fails already shows a message box.
+    FDialogFrames = std::make_unique<TDialogFramesX11>();
     FormCreate(splash);
 }
 

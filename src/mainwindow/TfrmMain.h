@@ -22,6 +22,7 @@ class QSessionManager;
 class TAvatars;
 class TCenterPanel;
 class TDesktopNotices;
+class TDialogFramesX11;
 class TClientChat;
 class TfrmSplash;
 class THotKeyX11;
@@ -204,6 +205,7 @@ private:
     std::unique_ptr<TOptionsOpener> FOptionsOpener;
     std::unique_ptr<THotKeyX11> FHotKey;
     std::unique_ptr<TDesktopNotices> FNotices;
+    std::unique_ptr<TDialogFramesX11> FDialogFrames;
     std::unique_ptr<TWithdrawalX11> FWithdrawal;
     TTrayIcon* FTray = nullptr;
     TRequestGate* FRequestGate = nullptr;
