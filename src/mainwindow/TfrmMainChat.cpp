@@ -118,11 +118,7 @@ void TfrmMain::TellAway(bool away, const QString& nick, const QString& text)
 void TfrmMain::OnChatUserList(TUsers* users)
 {
     FUsers = users;
-    QList<TUserRow> rows;
-    rows.reserve(users->Count());
-    for (const auto& user : users->Items)
-        rows.append({user->Nick, user->Id, user->Avatar, user->Status});
-    FUserList->ShowRoster(std::move(rows));
+    FUserList->ShowRoster(*users);
 }
 
 void TfrmMain::OnChatChangeUserInfo(const QString& id, const QString& avatar, const QString& nick)

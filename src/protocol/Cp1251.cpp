@@ -32,11 +32,16 @@ constexpr auto kReverse = [] {
 std::u16string Cp1251ToUtf16(std::string_view bytes)
 {
     std::u16string text(bytes.size(), u'\0');
+    Cp1251ToUtf16(bytes, text.data());
+    return text;
+}
+
+void Cp1251ToUtf16(std::string_view bytes, char16_t* out)
+{
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         auto byte = static_cast<unsigned char>(bytes[i]);
-        text[i] = byte < 0x80 ? char16_t(byte) : kHighHalf[byte - 0x80];
+        out[i] = byte < 0x80 ? char16_t(byte) : kHighHalf[byte - 0x80];
     }
-    return text;
 }
 
 std::string Utf16ToCp1251(std::u16string_view text)

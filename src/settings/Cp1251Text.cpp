@@ -4,8 +4,10 @@
 
 QString FromCp1251(std::string_view bytes)
 {
-    std::u16string text = Cp1251ToUtf16(bytes);
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    // Straight into the string: a roster of 100,000 users converts 300,000 of these.
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    Cp1251ToUtf16(bytes, reinterpret_cast<char16_t*>(text.data()));
+    return text;
 }
 
 std::string ToCp1251(const QString& text)

@@ -8,10 +8,12 @@
 #include "TTcpConnection.h"
 
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #if defined(Q_OS_LINUX)
 #include <netinet/in.h>
@@ -136,6 +139,39 @@ protected:
     }
 
     TTcpConnection* ClientSocket() const { return Client->findChild<TTcpConnection*>(); }
+
+    // Null once the connection is closed.
+    QSocketNotifier* ReadNotifier() const
+    {
+        for (QSocketNotifier* notifier : ClientSocket()->findChildren<QSocketNotifier*>())
+            if (notifier->type() == QSocketNotifier::Read)
+                return notifier;
+        return nullptr;
+    }
+
+    // Each line then takes over a millisecond, so that every slice of SliceMs 0 holds one.
+    void SlowLines()
+    {
+        Client->SliceMs = 0;
+        QObject::connect(Client.get(), &TClientChat::OnMessage,
+                         [](TClientChat*, const QString&, TMessageKind) { QThread::usleep(1100); });
+    }
+
+    static QByteArray Lines(int from, int to)
+    {
+        QByteArray lines;
+        for (int i = from; i < to; ++i)
+            lines += Head(4, 2) + "line " + QByteArray::number(i) + Us;
+        return lines;
+    }
+
+    static QStringList LineEvents(int from, int to)
+    {
+        QStringList events;
+        for (int i = from; i < to; ++i)
+            events.append(QString("message 3 line %1").arg(i));
+        return events;
+    }
 
     QTemporaryDir Dir;
     TOptions Options;
@@ -396,6 +432,78 @@ TEST_F(TClientChatTest, DisconnectClosesAndRaisesDisconnectOnce)
     Client->Disconnect();
     QTest::qWait(0);
     EXPECT_EQ(*Events, QStringList{"disconnect"});
+}
+
+// The loop gets its turn between slices; meanwhile the socket reads nothing, and reads again once
+// the frames are handled.
+TEST_F(TClientChatTest, BurstIsHandledInSlicesWhileReadingPauses)
+{
+    ConnectClient();
+    SlowLines();
+    constexpr int kLines = 60;
+    struct TTick
+    {
+        qsizetype Handled;
+        bool Reading;
+    };
+    std::vector<TTick> ticks;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        QSocketNotifier* notifier = ReadNotifier();
+        ticks.push_back({Events->size(), notifier && notifier->isEnabled()});
+    });
+    ticker.start();
+    Peer.Send(Lines(0, kLines));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Events->size() == kLines; }, Timeout));
+    ticker.stop();
+    EXPECT_EQ(*Events, LineEvents(0, kLines));
+    int between = 0;
+    for (const TTick& tick : ticks) {
+        if (tick.Handled == 0 || tick.Handled == kLines)
+            continue;
+        ++between;
+        EXPECT_FALSE(tick.Reading) << "after " << tick.Handled << " lines";
+    }
+    EXPECT_GT(between, kLines / 2);
+    QTest::qWait(0);
+    ASSERT_NE(ReadNotifier(), nullptr);
+    EXPECT_TRUE(ReadNotifier()->isEnabled());
+    Peer.Send(Lines(kLines, kLines + 1) + Head(4, 5) + "7" + Us);
+    ASSERT_TRUE(WaitForEvent("request 7"));
+    Peer.Client()->disconnectFromHost();
+    ASSERT_TRUE(WaitForEvent("disconnect"));
+    EXPECT_EQ(Events->mid(kLines), (QStringList{"message 3 line 60", "request 7", "disconnect"}));
+}
+
+// A handler that runs the event loop lets the close be read while later frames still wait: they
+// come first, and the disconnect after them.
+TEST_F(TClientChatTest, FramesWaitingAtTheCloseComeBeforeTheDisconnect)
+{
+    ConnectClient();
+    bool first = true;
+    QObject::connect(Client.get(), &TClientChat::OnMessage, [&](TClientChat*, const QString&, TMessageKind) {
+        if (std::exchange(first, false))
+            QTest::qWait(QuietPeriod);
+    });
+    Peer.Send(Lines(0, 5));
+    Peer.Client()->disconnectFromHost();
+    ASSERT_TRUE(WaitForEvent("disconnect"));
+    EXPECT_EQ(*Events, LineEvents(0, 5) << "disconnect");
+}
+
+// What the user left is not shown any more, and nothing of it comes later.
+TEST_F(TClientChatTest, DisconnectDropsFramesNotYetHandled)
+{
+    ConnectClient();
+    SlowLines();
+    Peer.Send(Lines(0, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Events->size() >= 3; }, Timeout));
+    Client->Disconnect();
+    const qsizetype handled = Events->size();
+    EXPECT_LT(handled, 40);
+    QTest::qWait(QuietPeriod);
+    EXPECT_EQ(*Events, LineEvents(0, int(handled) - 1) << "disconnect");
 }
 
 TEST_F(TClientChatTest, DestroyingWhileOnlineClosesWithoutDisconnect)

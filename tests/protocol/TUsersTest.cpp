@@ -40,6 +40,24 @@ TEST(TUsersTest, FindByIdIsExactAndTakesTheFirst)
     EXPECT_EQ(users.FindById(" 1"), nullptr);
 }
 
+// The index is built as entries are looked up: entries added after a lookup are found too, the
+// first of an Id still wins, and a rebuilt roster forgets the old Ids.
+TEST(TUsersTest, FindByIdFollowsAddAndClear)
+{
+    TUsers users;
+    Fill(users);
+    ASSERT_EQ(users.FindById("1"), users[0]);
+    for (const char* id : {"1", "new", "new"})
+        users.Add()->Id = id;
+    EXPECT_EQ(users.FindById("1"), users[0]);
+    EXPECT_EQ(users.FindById("new"), users[4 + 1]);
+    users.Clear();
+    EXPECT_EQ(users.FindById("1"), nullptr);
+    users.Add()->Id = "new";
+    EXPECT_EQ(users.FindById("new"), users[0]);
+    EXPECT_EQ(users.FindById("id"), nullptr);
+}
+
 TEST(TUsersTest, GetNamesFollowsTheRoster)
 {
     TUsers users;

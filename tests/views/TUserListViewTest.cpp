@@ -141,19 +141,34 @@ TEST_F(UserListTest, AFullRosterKeepsTheSelectedUser)
     EXPECT_EQ(FList.SelectedIndex(), 0);
 }
 
-TEST_F(UserListTest, TheClientsRosterIsCopied)
+// The rows are the roster's entries, not copies of them: a change the owner makes to an entry is
+// what the row shows. A new frame starts a new table; the rows shown go on living until replaced.
+TEST_F(UserListTest, TheRowsAreTheRostersEntries)
 {
     TUsers roster;
-    for (const auto& [nick, id] : {std::pair{"Ann", "1"}, std::pair{"Bob", "2"}}) {
+    for (const auto& [nick, id] : {std::pair{"Ann", "1"}, std::pair{"Bob", "2"}, std::pair{"Twin", "1"}}) {
         TUser* user = roster.Add();
         user->Nick = nick;
         user->Id = id;
     }
     FList.ShowRoster(roster);
-    roster.Clear(); // a new frame frees the entries; the rows must not care
-    ASSERT_EQ(FList.Model().rowCount(), 2);
-    EXPECT_EQ(FList.Model().Row(1).Nick, "Bob");
-    EXPECT_EQ(FList.Model().index(1).data().toString(), "Bob");
+    EXPECT_EQ(&FList.Model().Row(1), roster[1]);
+    roster.FindById("2")->Nick = "Robert";
+    EXPECT_EQ(FList.Model().index(1).data().toString(), "Robert");
+
+    // The first entry of an Id is the one a change reaches, in the list as in the roster.
+    FList.ChangeUserStatus("1", usSleep);
+    EXPECT_EQ(FList.Model().Row(0).Status, usSleep);
+    EXPECT_EQ(FList.Model().Row(2).Status, usNormal);
+    EXPECT_EQ(roster.FindById("1"), &FList.Model().Row(0));
+
+    roster.Clear();
+    roster.Add()->Nick = "Next";
+    ASSERT_EQ(FList.Model().rowCount(), 3);
+    EXPECT_EQ(FList.Model().index(1).data().toString(), "Robert");
+    FList.ShowRoster(roster);
+    ASSERT_EQ(FList.Model().rowCount(), 1);
+    EXPECT_EQ(FList.Model().index(0).data().toString(), "Next");
 }
 
 TEST_F(UserListTest, EnteredOnlyWhenTheCountGrows)

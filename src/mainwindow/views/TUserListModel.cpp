@@ -4,41 +4,44 @@
 
 int TUserListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(FRows.size());
+    return parent.isValid() ? 0 : int(FTable->Count());
 }
 
 QVariant TUserListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= FRows.size() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= FTable->Count() || role != Qt::DisplayRole)
         return {};
-    return FRows[index.row()].Nick;
+    return Row(index.row()).Nick;
 }
 
-void TUserListModel::SetUsers(QList<TUserRow> users)
+void TUserListModel::SetUsers(const QList<TUserRow>& users)
 {
-    beginResetModel();
-    FRows = std::move(users);
-    IndexIds();
-    endResetModel();
+    auto table = std::make_shared<TUserTable>();
+    for (const TUserRow& user : users)
+        table->Add() = user;
+    SetTable(std::move(table));
 }
 
 void TUserListModel::SetUsers(const TUsers& roster)
 {
-    QList<TUserRow> users;
-    users.reserve(roster.Count());
-    for (const auto& user : roster.Items)
-        users.append(*user);
-    SetUsers(std::move(users));
+    SetTable(roster.Table());
 }
 
 void TUserListModel::Clear()
 {
-    SetUsers(QList<TUserRow>());
+    SetTable(std::make_shared<TUserTable>());
+}
+
+void TUserListModel::SetTable(std::shared_ptr<TUserTable> table)
+{
+    beginResetModel();
+    FTable = std::move(table);
+    endResetModel();
 }
 
 int TUserListModel::FindById(const QString& id) const
 {
-    return FRowOfId.value(id, -1);
+    return int(FTable->RowOf(id));
 }
 
 bool TUserListModel::ChangeUserInfo(const QString& id, const QString& avatar, const QString& nick)
@@ -46,8 +49,9 @@ bool TUserListModel::ChangeUserInfo(const QString& id, const QString& avatar, co
     const int row = FindById(id);
     if (row < 0)
         return false;
-    FRows[row].Avatar = avatar;
-    FRows[row].Nick = nick;
+    TUserRow& user = (*FTable)[row];
+    user.Avatar = avatar;
+    user.Nick = nick;
     RowChanged(row);
     return true;
 }
@@ -57,19 +61,9 @@ bool TUserListModel::ChangeUserStatus(const QString& id, TUserStatus status)
     const int row = FindById(id);
     if (row < 0)
         return false;
-    FRows[row].Status = status;
+    (*FTable)[row].Status = status;
     RowChanged(row);
     return true;
-}
-
-// The first row of each Id wins, as a search from the top would find it.
-void TUserListModel::IndexIds()
-{
-    FRowOfId.clear();
-    FRowOfId.reserve(FRows.size());
-    for (int row = 0; row < FRows.size(); ++row)
-        if (!FRowOfId.contains(FRows[row].Id))
-            FRowOfId.insert(FRows[row].Id, row);
 }
 
 void TUserListModel::RowChanged(int row)

@@ -20,9 +20,9 @@ TUserListView::TUserListView(const TLanguage& language, const TAvatars& avatars,
     setEnabled(false);
 }
 
-bool TUserListView::ShowRoster(QList<TUserRow> users)
+bool TUserListView::ShowRoster(const QList<TUserRow>& users)
 {
-    return ReplaceRows([&] { FModel.SetUsers(std::move(users)); });
+    return ReplaceRows([&] { FModel.SetUsers(users); });
 }
 
 bool TUserListView::ShowRoster(const TUsers& roster)

@@ -20,7 +20,8 @@ public:
     // A whole roster: the previously selected user stays selected when still present, otherwise
     // the first row is. With more rows than before it emits Entered and gives true; a caller whose
     // notifications may throw can use the result instead of the signal.
-    bool ShowRoster(QList<TUserRow> users);
+    bool ShowRoster(const QList<TUserRow>& users);
+    // Shares the roster's entries; the rows outlive its next frame.
     bool ShowRoster(const TUsers& roster);
     // One user's change repaints that row only; the selected row stays where it was.
     void ChangeUserInfo(const QString& id, const QString& avatar, const QString& nick);

@@ -8,12 +8,14 @@
 #include "TTcpConnection.h"
 #include "WsaErrors.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 constexpr int KeepAliveInterval = 60000;
@@ -40,10 +42,15 @@ std::optional<quint32> ParseDottedIPv4(const QString& text)
 
 TClientChat::TClientChat(QObject* parent)
     : QObject(parent), KeepAliveTimer(new QTimer(this)), FSocket(new TTcpConnection(this)),
-      FLoginTimer(new QTimer(this))
+      FLoginTimer(new QTimer(this)), FSliceTimer(new QTimer(this))
 {
     KeepAliveTimer->setInterval(KeepAliveInterval);
     FLoginTimer->setSingleShot(true);
+    // A zero timer rather than a queued call: the loop handles input, paints and other timers
+    // before it fires, where a queued call could be taken in the same pass over posted events.
+    FSliceTimer->setSingleShot(true);
+    FSliceTimer->setInterval(0);
+    connect(FSliceTimer, &QTimer::timeout, this, &TClientChat::SocketRead);
     connect(KeepAliveTimer, &QTimer::timeout, this, &TClientChat::SendKeepAlive);
     connect(FLoginTimer, &QTimer::timeout, this, &TClientChat::LoginTimedOut);
     connect(FSocket, &TTcpConnection::Connected, this, &TClientChat::SocketConnect);
@@ -56,6 +63,7 @@ TClientChat::~TClientChat()
 {
     delete KeepAliveTimer;
     delete FLoginTimer;
+    delete FSliceTimer;
     Channels.clear();
     Users.Clear();
     // The owner is being torn down: close quietly.
@@ -76,10 +84,7 @@ void TClientChat::Connect()
     FAttempt = true;
     KeepAliveTimer->stop();
     // Bytes left from the last connection must not prefix the first frame of this one.
-    if (FReceiving)
-        FBufferStale = true;
-    else
-        FBuffer.Clear();
+    DropReceived();
     emit OnConnecting(this);
     if (!FAttempt)
         return;
@@ -101,6 +106,8 @@ void TClientChat::Disconnect()
     if (FSocket->State() != TTcpConnection::TState::Connected)
         return;
     FSocket->Flush();
+    // What the user left is not shown any more.
+    DropReceived();
     CloseConnection();
     RaiseDisconnect();
 }
@@ -155,37 +162,72 @@ void TClientChat::SocketConnect()
     KeepAliveTimer->start();
 }
 
+// Frames that came before the peer closed are still handled, before the disconnect.
 void TClientChat::SocketDisconnect()
 {
-    // Frames that came just before the peer closed are still handled, before the disconnect.
+    FPendingEnd = 0;
     SocketRead();
-    RaiseDisconnect();
 }
 
 void TClientChat::SocketError(int wsaCode)
 {
+    FPendingEnd = wsaCode;
     SocketRead();
-    FailAttempt(wsaCode);
 }
 
+// Frames are handled in order in slices of SliceMs, each followed by a turn of the event loop, so a
+// burst never holds the window for long. While frames wait the socket reads nothing more.
 void TClientChat::SocketRead()
 {
-    // A slot that runs the event loop brings us here again; the outer loop reads on afterwards.
+    // A slot that runs the event loop brings us here again; the outer slice reads on afterwards.
     if (FReceiving)
         return;
     FReceiving = true;
     const auto done = qScopeGuard([this] { FReceiving = false; });
-    while (FSocket->BytesAvailable() > 0) {
-        const QByteArray data = FSocket->ReadAll();
-        FBuffer.Feed(data.constData(), static_cast<std::size_t>(data.size()), [this](std::string_view frame) {
-            ProcessFrame(frame);
-            return !FBufferStale;
-        });
+    QElapsedTimer slice;
+    slice.start();
+    while (true) {
+        const std::optional<std::string_view> frame = FBuffer.TakeFrame();
+        if (!frame) {
+            if (FSocket->BytesAvailable() == 0)
+                break;
+            const QByteArray data = FSocket->ReadAll();
+            FBuffer.Append(data.constData(), static_cast<std::size_t>(data.size()));
+            continue;
+        }
+        ProcessFrame(*frame);
         if (FBufferStale) {
             FBuffer.Clear();
             FBufferStale = false;
         }
+        if (slice.hasExpired(SliceMs)) {
+            FSocket->PauseReading(true);
+            FSliceTimer->start();
+            return;
+        }
     }
+    FSocket->PauseReading(false);
+    EndIfClosed();
+}
+
+void TClientChat::EndIfClosed()
+{
+    const std::optional<int> end = std::exchange(FPendingEnd, std::nullopt);
+    if (!end)
+        return;
+    if (*end == 0)
+        RaiseDisconnect();
+    else
+        FailAttempt(*end);
+}
+
+void TClientChat::DropReceived()
+{
+    FPendingEnd.reset();
+    if (FReceiving)
+        FBufferStale = true;
+    else
+        FBuffer.Clear();
 }
 
 void TClientChat::LoginTimedOut()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,10 @@ public:
     // What may wait unsent for a server that stopped reading; past it the connection fails as a
     // socket out of buffer space does, instead of holding everything the user sends.
     qint64 MaxSendQueue = 4 << 20;
+    // How long received frames are handled before the event loop gets its turn (a frame is never
+    // cut, so a slice runs this long plus at most one frame). Shorter slices cost a burst its
+    // throughput in the paints between them.
+    int SliceMs = 8;
 
 signals:
     void OnConnecting(TClientChat* sender);
@@ -72,6 +77,8 @@ private:
     void SocketDisconnect();
     void SocketError(int wsaCode);
     void SocketRead();
+    void EndIfClosed();
+    void DropReceived();
     void LoginTimedOut();
     void FailAttempt(int wsaCode);
     void CloseConnection();
@@ -93,8 +100,12 @@ private:
 
     TTcpConnection* FSocket;
     QTimer* FLoginTimer;
+    QTimer* FSliceTimer;
     TFrameBuffer FBuffer;
     bool FAttempt = false;     // from Connect until OnDisconnect
     bool FReceiving = false;   // inside SocketRead, which owns the frame buffer meanwhile
     bool FBufferStale = false; // a new attempt began while frames of the old one were handled
+    // The connection ended while frames still waited: 0 for the peer's close, else the socket
+    // error; raised once they are handled.
+    std::optional<int> FPendingEnd;
 };

@@ -79,6 +79,7 @@ void TTcpConnection::Abort()
     FIn.clear();
     FOut.clear();
     FOutSent = 0;
+    FReadPaused = false;
 }
 
 void TTcpConnection::Flush()
@@ -120,9 +121,14 @@ QByteArray TTcpConnection::ReadAll()
 {
     QByteArray data = std::move(FIn);
     FIn.clear();
-    if (FReadNotifier && FState == TState::Connected)
-        FReadNotifier->setEnabled(true);
+    UpdateReading();
     return data;
+}
+
+void TTcpConnection::PauseReading(bool paused)
+{
+    FReadPaused = paused;
+    UpdateReading();
 }
 
 QString TTcpConnection::PeerAddress() const
@@ -144,8 +150,7 @@ void TTcpConnection::Readable()
     FIn.resize(had + (got > 0 ? got : 0));
     if (got > 0) {
         // Nothing more is taken from the system until the client has read this.
-        if (FIn.size() >= kReadAhead)
-            FReadNotifier->setEnabled(false);
+        UpdateReading();
         emit ReadyRead();
         return;
     }
@@ -170,7 +175,7 @@ void TTcpConnection::Writable()
         const int on = 1;
         setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         WatchWrites(false);
-        FReadNotifier->setEnabled(true);
+        UpdateReading();
         emit Connected();
         return;
     }
@@ -207,4 +212,10 @@ void TTcpConnection::WatchWrites(bool on)
 {
     if (FWriteNotifier)
         FWriteNotifier->setEnabled(on);
+}
+
+void TTcpConnection::UpdateReading()
+{
+    if (FReadNotifier && FState == TState::Connected)
+        FReadNotifier->setEnabled(!FReadPaused && FIn.size() < kReadAhead);
 }

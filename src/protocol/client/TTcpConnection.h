@@ -35,6 +35,9 @@ public:
     void Flush();
     void Write(const char* data, qint64 size);
     QByteArray ReadAll();
+    // While paused nothing more is taken from the system, so a sender that outruns the reader is
+    // held back by TCP itself.
+    void PauseReading(bool paused);
 
     TState State() const { return FState; }
     qint64 BytesAvailable() const { return FIn.size(); }
@@ -55,6 +58,7 @@ private:
     void Lost(int error);
     void LostLater(int error);
     void WatchWrites(bool on);
+    void UpdateReading();
 
     int FSocket = -1;
     TState FState = TState::Unconnected;
@@ -63,6 +67,7 @@ private:
     QByteArray FIn;
     QByteArray FOut;
     qsizetype FOutSent = 0;
+    bool FReadPaused = false;
     // Bumped by every close, so that a failure queued for an earlier socket is dropped.
     quint64 FGeneration = 0;
 };

@@ -4,28 +4,25 @@ void TUsers::Clear()
 {
     for (TName& name : Names)
         name.User = nullptr;
-    Items.clear();
+    FTable = std::make_shared<TUserTable>();
 }
 
 TUser* TUsers::Add()
 {
-    return Items.emplace_back(std::make_unique<TUser>()).get();
+    return &FTable->Add();
 }
 
 TUser* TUsers::FindById(const QString& id) const
 {
-    for (const auto& user : Items) {
-        if (user->Id == id)
-            return user.get();
-    }
-    return nullptr;
+    const qsizetype row = FTable->RowOf(id);
+    return row < 0 ? nullptr : &(*FTable)[row];
 }
 
 const QList<TUsers::TName>& TUsers::GetNames()
 {
     Names.clear();
     Names.reserve(Count());
-    for (const auto& user : Items)
-        Names.append({user->Nick, user.get()});
+    for (int i = 0; i < Count(); ++i)
+        Names.append({(*this)[i]->Nick, (*this)[i]});
     return Names;
 }
