@@ -215,6 +215,33 @@ TEST_F(UserListTest, OneUsersChangeRepaintsThatRowAndKeepsTheSelection)
     EXPECT_NE(Row(0), before);
 }
 
+// A layout walks every row: with 100,000 users one state change cost as much as a whole roster.
+TEST_F(UserListTest, OneUsersChangeLaysNothingOut)
+{
+    class TCountingList : public TUserListView
+    {
+    public:
+        using TUserListView::TUserListView;
+        void doItemsLayout() override
+        {
+            ++Layouts;
+            TUserListView::doItemsLayout();
+        }
+        int Layouts = 0;
+    };
+    TCountingList list(FLanguage, FAvatars);
+    list.resize(200, 400);
+    list.show();
+    list.ShowRoster({User("Ann", "1"), User("Bob", "2")});
+    QTest::qWait(0);
+    list.Layouts = 0;
+    list.ChangeUserStatus("2", usSleep);
+    list.ChangeUserInfo("1", "dog", "Anna");
+    QTest::qWait(0);
+    EXPECT_EQ(list.Layouts, 0);
+    EXPECT_EQ(list.Model().index(0).data().toString(), "Anna");
+}
+
 TEST_F(UserListTest, DoubleClickOffersTheSelectedNick)
 {
     QSignalSpy chosen(&FList, &TUserListView::NickChosen);

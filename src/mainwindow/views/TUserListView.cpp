@@ -106,6 +106,18 @@ QString TUserListView::AddressedText(const QString& nick, const QString& text)
     return nick + QStringLiteral(": ") + text;
 }
 
+// QListView lays out every row again for any changed row, which made one user's new state cost as
+// much as the whole roster; rows are all of one size here, so repainting the row is enough.
+void TUserListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                const QList<int>& roles)
+{
+    if (topLeft == bottomRight && topLeft.isValid()) {
+        update(topLeft);
+        return;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void TUserListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QListView::mouseDoubleClickEvent(event);

@@ -1,5 +1,12 @@
 #include "TUserTable.h"
 
+TUser& TUserTable::Add()
+{
+    if (FCount % kChunk == 0)
+        FChunks.push_back(std::make_unique<TUser[]>(std::size_t(kChunk)));
+    return (*this)[FCount++];
+}
+
 qsizetype TUserTable::RowOf(const QString& id) const
 {
     if (FIndexed < Count()) {

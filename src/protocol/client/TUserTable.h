@@ -5,7 +5,8 @@
 #include <QHash>
 #include <QString>
 
-#include <deque>
+#include <memory>
+#include <vector>
 
 // The entries of one user-list frame and their index by Id. A roster and the view that shows it
 // share one table, so each user is held once, and the view's rows outlive the roster's next frame.
@@ -13,16 +14,20 @@ class TUserTable
 {
 public:
     // Entries stay where they are as others are added.
-    TUser& Add() { return FEntries.emplace_back(); }
-    qsizetype Count() const { return qsizetype(FEntries.size()); }
-    TUser& operator[](qsizetype row) { return FEntries[std::size_t(row)]; }
-    const TUser& operator[](qsizetype row) const { return FEntries[std::size_t(row)]; }
+    TUser& Add();
+    qsizetype Count() const { return FCount; }
+    TUser& operator[](qsizetype row) { return FChunks[std::size_t(row / kChunk)][row % kChunk]; }
+    const TUser& operator[](qsizetype row) const { return FChunks[std::size_t(row / kChunk)][row % kChunk]; }
     // The first row whose Id is exactly `id`, or -1. Ids are taken when first looked up, so an
     // entry's Id is set before the next lookup and never changed after it.
     qsizetype RowOf(const QString& id) const;
 
 private:
-    std::deque<TUser> FEntries;
+    // In chunks, so that entries never move and a roster of 100,000 costs a hundred allocations
+    // rather than one per user.
+    static constexpr qsizetype kChunk = 1024;
+    std::vector<std::unique_ptr<TUser[]>> FChunks;
+    qsizetype FCount = 0;
     mutable QHash<QString, qsizetype> FRowOfId; // row + 1
     mutable qsizetype FIndexed = 0;
 };
