@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Figures of the chat client with the real user list and chat view, each beside a baseline measured
+// in the same run; a target missed prints MISSED.
+void RosterFigures();
+void BurstFigures();
+
+void Verdict(const char* what, double value, double limit, const char* unit);
+double ThreadCpuMs();
+// A frame as the server sends it: class, code, body, US.
+std::string RawFrame(int frameClass, int code, const std::string& body);
