@@ -192,9 +192,8 @@ void TfrmMain::SendUserInfo(const QString& nick, const QString& avatar)
 void TfrmMain::ShowSkinWaitWindow()
 {
     auto* wait = new TfrmSplashLoadSkin(*this, this);
-    wait->show();
-    wait->repaint();
     FWaitWindow = wait;
+    wait->ShowDrawn();
 }
 
 void TfrmMain::FreeSkinWaitWindow()

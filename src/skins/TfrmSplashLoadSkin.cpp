@@ -2,9 +2,19 @@
 
 #include "TSkinTarget.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+// A window manager that never maps the window must not hold the skin change for longer.
+constexpr int kMapWaitMs = 1000;
+constexpr int kMapPollMs = 10;
+} // namespace
 
 TfrmSplashLoadSkin::TfrmSplashLoadSkin(TSkinTarget& owner, QWidget* parent)
     : QDialog(parent,
@@ -22,4 +32,25 @@ TfrmSplashLoadSkin::TfrmSplashLoadSkin(TSkinTarget& owner, QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+}
+
+void TfrmSplashLoadSkin::ShowDrawn()
+{
+    show();
+    // Paints before the server has mapped the window are lost; user input waits, as it does while
+    // the package unpacks.
+    if (windowHandle() && !windowHandle()->isExposed()) {
+        QEventLoop wait;
+        QTimer poll;
+        const QDeadlineTimer deadline(kMapWaitMs);
+        QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+            if (windowHandle()->isExposed() || deadline.hasExpired())
+                wait.quit();
+        });
+        poll.start(kMapPollMs);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    repaint();
+    // Hands the drawing to the server before the load takes the thread.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -16,5 +16,9 @@ public:
 
     TfrmSplashLoadSkin(TSkinTarget& owner, QWidget* parent = nullptr);
 
+    // Shows the window and returns once it is drawn: the skin change that follows holds the event
+    // loop, and a window still unmapped when it starts stays an empty rectangle until it ends.
+    void ShowDrawn();
+
     QLabel* Label1 = nullptr;
 };

@@ -136,6 +136,14 @@ void TestProgramFolder::WriteSkin(const QString& fileName) const
     zip_close(archive);
 }
 
+void TestProgramFolder::UseShippedSkins() const
+{
+    const QString skins = FDir.filePath(QStringLiteral("Skins"));
+    for (const QString& name : QDir(skins).entryList(QDir::Files))
+        QFile::remove(QDir(skins).filePath(name));
+    CopyBuilt(QStringLiteral("Skins"));
+}
+
 void TestProgramFolder::WriteBrokenSkin(const QString& fileName) const
 {
     QFile file(QDir(FDir.filePath(QStringLiteral("Skins"))).filePath(fileName));

@@ -29,6 +29,8 @@ public:
     QString SettingsFile() const { return FDir.filePath(QStringLiteral("Quillo2000.ini")); }
     // The raw value of a key as the file holds it now.
     QString StoredValue(const QString& key) const;
+    // The packages the build ships, over the small one written here.
+    void UseShippedSkins() const;
     // Writes a package that is not a ZIP archive.
     void WriteBrokenSkin(const QString& fileName) const;
     // From now on every write into the folder is refused, to root as well (a read-only bind mount;
