@@ -116,7 +116,6 @@ TChatServer::TNickClash TChatServer::Join(TSession& session)
         user.Id = std::to_string(FNextId++);
         FById.emplace(user.Id, &session);
         FMembers.push_back(&session);
-        FRosterStale = true;
         roster = CurrentRosterLocked();
         version = FRosterVersion;
     }
@@ -214,22 +213,29 @@ void TChatServer::Detach(std::shared_ptr<TSession> session)
 
 TSharedFrame TChatServer::CurrentRosterLocked()
 {
-    if (!FRosterStale && FRoster)
-        return FRoster;
     //  4 | 9 | nick GS id GS avatar GS letter RS ... | US
-    std::string frame{4, 9};
-    frame.reserve(2 + FMembers.size() * 32);
-    for (std::size_t i = 0; i < FMembers.size(); ++i) {
-        const TSessionUser& user = FMembers[i]->User();
-        if (i > 0)
-            frame.push_back(RS);
-        frame.append(user.Nick).append(1, GS).append(user.Id).append(1, GS).append(user.Avatar).append(1, GS);
-        frame.append(StatusToLetter(user.Status));
+    // A join only appends, so a crowd joining costs one copy of the list per join, not a rebuild.
+    if (FRosterStale) {
+        FRosterText.assign({4, 9});
+        FRosterCovered = 0;
+        FRosterStale = false;
+        FRoster.reset();
     }
-    frame.push_back(US);
+    for (; FRosterCovered < FMembers.size(); ++FRosterCovered) {
+        const TSessionUser& user = FMembers[FRosterCovered]->User();
+        if (FRosterCovered > 0)
+            FRosterText.push_back(RS);
+        FRosterText.append(user.Nick).append(1, GS).append(user.Id).append(1, GS).append(user.Avatar);
+        FRosterText.append(1, GS).append(StatusToLetter(user.Status));
+        FRoster.reset();
+    }
+    if (FRoster)
+        return FRoster;
+    std::string frame;
+    frame.reserve(FRosterText.size() + 1);
+    frame.append(FRosterText).push_back(US);
     FRoster = ShareFrame(std::move(frame));
     ++FRosterVersion;
-    FRosterStale = false;
     return FRoster;
 }
 

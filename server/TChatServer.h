@@ -87,7 +87,9 @@ private:
     std::uint64_t FNextId = 1;
     TSharedFrame FRoster;
     std::uint64_t FRosterVersion = 0;
-    bool FRosterStale = true;
+    bool FRosterStale = true;       // to be built anew, not only appended to
+    std::string FRosterText;        // the list without its US
+    std::size_t FRosterCovered = 0; // members already in FRosterText
 
     // Roster coalescing, on the first loop only.
     asio::steady_timer FRosterTimer;
