@@ -93,6 +93,10 @@ constexpr TOptionSetter Setters[] = {
                       std::string_view v) { o.MaxNickBytes = ParseCount(n, v, 4096); }},
     {"--max-avatar", [](TServerOptions& o, std::string_view n,
                         std::string_view v) { o.MaxAvatarBytes = ParseCount(n, v, 4096); }},
+    {"--line-rate", [](TServerOptions& o, std::string_view n,
+                       std::string_view v) { o.LineRate = static_cast<double>(ParseCount(n, v, 1u << 20)); }},
+    {"--line-burst", [](TServerOptions& o, std::string_view n,
+                        std::string_view v) { o.LineBurst = ParseCount(n, v, 1u << 20); }},
     {"--queue-limit", [](TServerOptions& o, std::string_view n,
                          std::string_view v) { o.MaxQueuedBytes = ParseCount(n, v, 4096) * MiB; }},
     {"--queue-ceiling", [](TServerOptions& o, std::string_view n,
@@ -137,6 +141,8 @@ std::string UsageText()
            "  --max-nick BYTES        longest nick name accepted (default 64)\n"
            "  --max-avatar BYTES      longest avatar name accepted (default 128)\n"
            "  --stall-timeout SECONDS drop a client whose queue made no progress this long (default 30)\n"
+           "  --line-rate N           lines a client may send per second after its burst (default 200)\n"
+           "  --line-burst N          lines a client may send at once (default 400)\n"
            "  --queue-limit MB        drop a client with this much queued for it (default 16)\n"
            "  --queue-ceiling MB      all clients' queues together; near it senders are held (default 1024)\n"
            "  --help                  show this text\n"

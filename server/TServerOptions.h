@@ -31,6 +31,10 @@ struct TServerOptions
     // A queue without progress this long holds nobody back; this much longer and its client is dropped.
     std::chrono::milliseconds StallGrace{1500};
     std::chrono::milliseconds StallTimeout{30000};
+    // Lines (and requests, private messages) a client may send: a burst, then this many a second.
+    // Far above what people type; a flooder is then read no faster. 0: no budget.
+    double LineRate = 200;
+    std::size_t LineBurst = 400;
     // Beyond this a client is dropped; a reading client stays near the high-water mark.
     std::size_t MaxQueuedBytes = 16u << 20;
     // All queues together, each frame charged once per queue: an upper bound of their memory.

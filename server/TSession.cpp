@@ -36,6 +36,8 @@ void TSession::Start()
     FSocket.non_blocking(true, ignored);
     FDeadline = TClock::now() + FServer.Options().LoginTimeout;
     FLastProgress = TClock::now();
+    FBudgetAt = FLastProgress;
+    FTokens = static_cast<double>(FServer.Options().LineBurst);
     ArmTimer();
     WaitReadable();
 }
@@ -103,15 +105,50 @@ bool TSession::CheckProgress(TClock::time_point now)
     return FWatched;
 }
 
-bool TSession::StillHeld() const
+bool TSession::IsRelayed(std::string_view frame)
 {
-    return FState == EState::Open && FLoop.Pressure().ShouldHold(*FLoad);
+    // Lines, requests and private messages: what a client sends to others.
+    return frame.size() >= 2 && frame[0] == 4 && frame[1] >= 1 && frame[1] <= 6;
+}
+
+void TSession::RefillBudget()
+{
+    const auto now = TClock::now();
+    const double rate = FServer.Options().LineRate;
+    const std::chrono::duration<double> elapsed = now - FBudgetAt;
+    FBudgetAt = now;
+    FTokens = std::min(FTokens + elapsed.count() * rate, static_cast<double>(FServer.Options().LineBurst));
+    FOutOfBudget = FTokens < 1;
+}
+
+void TSession::SpendLineToken()
+{
+    if (FServer.Options().LineRate <= 0)
+        return;
+    RefillBudget();
+    FTokens -= 1;
+    FOutOfBudget = FTokens < 1;
+}
+
+bool TSession::StillHeld()
+{
+    if (FState != EState::Open)
+        return false;
+    if (FOutOfBudget)
+        RefillBudget();
+    return FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad);
 }
 
 void TSession::ResumeReading()
 {
-    if (FState != EState::Closed)
-        OnReadable({});
+    if (FState == EState::Closed)
+        return;
+    // Frames left buffered when the budget ran out go first.
+    if (FState == EState::Open && FFrames.Pending() > 0 && !Consume(nullptr, 0))
+        return;
+    if (FState == EState::Open && FOutOfBudget)
+        return FLoop.Hold(shared_from_this());
+    OnReadable({});
 }
 
 void TSession::Cut(std::string_view text)
@@ -316,7 +353,7 @@ void TSession::OnReadable(const asio::error_code& error)
     for (int i = 0; i < ReadsPerTurn; ++i) {
         // Not read from while it is among the heaviest senders and a reader is behind; the kernel's
         // buffers slow it down meanwhile.
-        if (FState == EState::Open && FLoggedIn && FLoop.Pressure().ShouldHold(*FLoad))
+        if (FState == EState::Open && FLoggedIn && (FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad)))
             return FLoop.Hold(shared_from_this());
         asio::error_code readError;
         const std::size_t size =
@@ -335,20 +372,28 @@ void TSession::OnReadable(const asio::error_code& error)
 bool TSession::Consume(const char* data, std::size_t size)
 {
     const std::size_t maxFrame = FServer.Options().MaxFrameSize;
-    FFrames.Append(data, size);
+    if (size > 0)
+        FFrames.Append(data, size);
     bool whole = false;
-    while (auto frame = FFrames.TakeFrame()) {
+    // Out of line budget, the rest stays buffered until the budget has refilled.
+    while (!FOutOfBudget) {
+        const auto frame = FFrames.TakeFrame();
+        if (!frame)
+            break;
         whole = true;
         if (frame->size() > maxFrame) {
             CloseWithError(ServerText::FrameTooLarge);
             return false;
         }
+        const bool line = FLoggedIn && IsRelayed(*frame);
         DispatchFrame(FServer, *this, *frame);
         if (FState != EState::Open)
             return false;
+        if (line)
+            SpendLineToken();
     }
     // The unfinished rest already reaches the limit without its US.
-    if (FFrames.Pending() >= maxFrame) {
+    if (!FOutOfBudget && FFrames.Pending() >= maxFrame) {
         CloseWithError(ServerText::FrameTooLarge);
         return false;
     }

@@ -53,7 +53,7 @@ public:
     // Back-pressure, on the session's loop. False once the queue no longer needs watching; a
     // queue without progress for the stall time gets its client cut off.
     bool CheckProgress(std::chrono::steady_clock::time_point now);
-    bool StillHeld() const;
+    bool StillHeld();
     void ResumeReading();
     const std::shared_ptr<TSenderLoad>& Load() const { return FLoad; }
 
@@ -92,6 +92,9 @@ private:
     void Cut(std::string_view text);
     void ChargeSince(std::size_t bytesBefore);
     void EnterCongestion();
+    static bool IsRelayed(std::string_view frame);
+    void RefillBudget();
+    void SpendLineToken();
     void LeaveCongestion();
 
     TChatServer& FServer;
@@ -106,6 +109,10 @@ private:
     std::string FCopy; // small frames of the batch, back to back
     std::shared_ptr<TSenderLoad> FLoad;
     TClock::time_point FLastProgress; // the last write begun or finished
+    // Line budget: tokens for lines, refilled at the line rate up to the burst.
+    double FTokens = 0;
+    TClock::time_point FBudgetAt;
+    bool FOutOfBudget = false;
     TSessionUser FUser;
     std::uint64_t FRosterVersion = 0;
     EState FState = EState::Open;

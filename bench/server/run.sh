@@ -42,8 +42,9 @@ trap cleanup EXIT
 free_port() {
     local port
     while :; do
-        port=$((20000 + RANDOM % 30000))
-        ss -Hltn "sport = :$port" | grep -q . || { echo "$port"; return; }
+        # Below the ephemeral range, and in no state at all: ten thousand clients leave many ports busy.
+        port=$((20000 + RANDOM % 12000))
+        ss -Htan "sport = :$port or dport = :$port" | grep -q . || { echo "$port"; return; }
     done
 }
 

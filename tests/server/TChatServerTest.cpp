@@ -519,6 +519,41 @@ TEST(TChatServerBackPressureTest, AFlooderIsSlowedDownAndEveryReaderGetsEveryLin
     EXPECT_EQ(flo.Echoes(), Lines);
 }
 
+TEST(TChatServerBackPressureTest, LinesPastTheBudgetAreHeldBackNotLost)
+{
+    TServerOptions options = TServerHarness::FastOptions();
+    options.LineBurst = 5;
+    options.LineRate = 10;
+    TServerHarness server(options);
+    TTestClient ann(server.Port());
+    ann.Login("Ann");
+    TTestClient bob(server.Port());
+    bob.Login("Bob");
+    ASSERT_TRUE(ann.ReadUntil(4, 1));
+
+    // All at once, with a request among them, which counts too; a keep-alive does not.
+    constexpr int Lines = 20;
+    std::string burst;
+    for (int i = 0; i < Lines; ++i)
+        burst += i == 10 ? BuildRequest("1") + BuildKeepAlive()
+                         : BuildLine(mkWhisper, Font, "Bob", std::to_string(i));
+    const auto sent = std::chrono::steady_clock::now();
+    bob.Send(burst);
+    int lines = 0;
+    while (lines < Lines - 1) {
+        const auto frame = ann.ReadFrame();
+        ASSERT_TRUE(frame) << lines;
+        if (*frame == Frame(4, 5, "2") || frame->starts_with(std::string{4, 9}))
+            continue;
+        const int expected = lines < 10 ? lines : lines + 1;
+        ASSERT_EQ(frame, Frame(4, 2, "Bob: " + std::to_string(expected)));
+        ++lines;
+        // However slow the machine, never more than the burst and what the rate has added since.
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - sent;
+        EXPECT_LE(lines, options.LineBurst + elapsed.count() * options.LineRate + 1) << lines;
+    }
+}
+
 TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
 {
     const struct

@@ -31,6 +31,8 @@ TServerOptions TServerHarness::FastOptions()
     TServerOptions options;
     options.RosterInterval = 50ms;
     options.CloseGrace = 500ms;
+    // Tests send lines by the thousand; the budget has a test of its own.
+    options.LineRate = 0;
     return options;
 }
 

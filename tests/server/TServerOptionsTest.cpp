@@ -37,13 +37,16 @@ TEST(TServerOptionsTest, AcceptedValues)
     EXPECT_EQ(options.FrameTimeout, 250ms);
     EXPECT_EQ(Parse({"--listen", "[::1]:0"}).Address, "::1");
 
-    const TServerOptions limits = Parse({"--max-nick", "10", "--max-avatar", "20", "--stall-timeout", "5",
-                                         "--queue-limit", "8", "--queue-ceiling", "512"});
+    const TServerOptions limits =
+        Parse({"--max-nick", "10", "--max-avatar", "20", "--stall-timeout", "5", "--queue-limit", "8",
+               "--queue-ceiling", "512", "--line-rate", "30", "--line-burst", "60"});
     EXPECT_EQ(limits.MaxNickBytes, 10u);
     EXPECT_EQ(limits.MaxAvatarBytes, 20u);
     EXPECT_EQ(limits.StallTimeout, 5s);
     EXPECT_EQ(limits.MaxQueuedBytes, 8u << 20);
     EXPECT_EQ(limits.MaxTotalQueuedBytes, std::size_t{512} << 20);
+    EXPECT_EQ(limits.LineRate, 30);
+    EXPECT_EQ(limits.LineBurst, 60u);
 }
 
 TEST(TServerOptionsTest, RefusedValues)
@@ -67,6 +70,7 @@ TEST(TServerOptionsTest, RefusedValues)
         {"--max-avatar", "-1"},
         {"--queue-limit", "1.5"},
         {"--queue-ceiling", ""},
+        {"--line-rate", "0"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
