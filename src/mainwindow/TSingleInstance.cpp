@@ -6,12 +6,15 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QTimer>
 
 #include <utility>
 
 namespace {
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kLockTimeoutMs = 3000;
+// A peer that says nothing is let go: a request is one short line.
+constexpr int kRequestTimeoutMs = 5000;
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShownAnswer = QByteArrayLiteral("shown\n");
 } // namespace
@@ -59,6 +62,10 @@ void TSingleInstance::TakeRequests()
 {
     while (QLocalSocket* socket = FServer.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         // Whatever a peer sends, a request only ever shows the window.
         const auto answer = [this, socket] {
             if (!socket->readAll().contains('\n'))

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +54,29 @@ TEST(TSingleInstance, SecondStartOnTheSameSettingsShowsTheFirstAndEnds)
     EXPECT_NE(other.SocketPath(), first.SocketPath());
     QTest::qWait(50);
     EXPECT_EQ(shown, 2);
+}
+
+// A peer that connects and says nothing neither holds the others up nor stays connected.
+TEST(TSingleInstance, SilentPeerIsLetGo)
+{
+    TRuntime dirs;
+    TSingleInstance running(dirs.Settings("Quillo2000.ini"), dirs.Runtime.path());
+    ASSERT_EQ(running.Claim(), TClaim::Claimed);
+    int shown = 0;
+    running.Serve([&shown] { ++shown; });
+    QLocalSocket silent;
+    silent.connectToServer(running.SocketPath());
+    ASSERT_TRUE(silent.waitForConnected(kRequestTimeoutMs));
+    silent.write("no end of line");
+    std::atomic<bool> done = false;
+    std::thread second([&] {
+        TSingleInstance(dirs.Settings("Quillo2000.ini"), dirs.Runtime.path()).Claim();
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kRequestTimeoutMs));
+    second.join();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 8000));
 }
 
 TEST(TSingleInstance, LeftoversOfAnEndedProgramDoNotStopTheNext)
