@@ -94,8 +94,19 @@ TEST(TfrmSplash, ShapeFollowsThePicture)
 TEST(TfrmSplash, CarriesItsPictures)
 {
     EXPECT_EQ(Artwork::LampPicture().size(), QSize(Artwork::kLampSize, Artwork::kLampSize));
-    for (int i = 0; i < Artwork::kTrayFrameCount; ++i)
+    for (int i = 0; i < Artwork::kTrayFrameCount; ++i) {
         EXPECT_EQ(Artwork::TrayFrame(i).size(), QSize(16, 16)) << i;
+        // Large panels and status-notifier hosts get a picture painted at their size, not 16 scaled up.
+        const QImage large = Artwork::TrayIcon(i).pixmap(QSize(64, 64)).toImage();
+        EXPECT_EQ(large.size(), QSize(64, 64)) << i;
+        EXPECT_NE(large.convertToFormat(QImage::Format_ARGB32),
+                  Artwork::TrayFrame(i).scaled(64, 64).convertToFormat(QImage::Format_ARGB32))
+            << i;
+    }
+    // Without the installed theme icon the program's icon is the connected frame.
+    const QIcon icon = Artwork::ProgramIcon();
+    EXPECT_TRUE(icon.name().isEmpty() || icon.name() == QLatin1String(Artwork::kIconName));
+    EXPECT_EQ(icon.pixmap(QSize(64, 64)).size(), QSize(64, 64));
     const TfrmSplash splash;
     EXPECT_EQ(splash.cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(splash.cursor().pixmap().size(), QSize(Artwork::kCursorSize, Artwork::kCursorSize));
