@@ -58,6 +58,24 @@ TEST(TUsersTest, FindByIdFollowsAddAndClear)
     EXPECT_EQ(users.FindById("id"), nullptr);
 }
 
+// Looked up while the roster grows, so the index is rebuilt at many sizes: each Id gives its first
+// entry, whatever came later.
+TEST(TUsersTest, FindByIdKeepsTheFirstEntryAsTheIndexGrows)
+{
+    TUsers users;
+    constexpr int kIds = 3000;
+    for (int i = 0; i < 2 * kIds; ++i) {
+        users.Add()->Id = QString::number(i % kIds);
+        if (i % 97 == 0) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(users.FindById(QString::number(i % kIds)), users[i % kIds]);
+        }
+    }
+    for (int id = 0; id < kIds; ++id)
+        ASSERT_EQ(users.FindById(QString::number(id)), users[id]) << id;
+    EXPECT_EQ(users.FindById(QString::number(kIds)), nullptr);
+}
+
 TEST(TUsersTest, GetNamesFollowsTheRoster)
 {
     TUsers users;

@@ -2,9 +2,9 @@
 
 #include "TUser.h"
 
-#include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +13,7 @@
 class TUserTable
 {
 public:
+    TUserTable();
     // Entries stay where they are as others are added.
     TUser& Add();
     qsizetype Count() const { return FCount; }
@@ -23,11 +24,25 @@ public:
     qsizetype RowOf(const QString& id) const;
 
 private:
+    struct TSlot
+    {
+        std::size_t Hash = 0;
+        qsizetype Row = -1; // -1: empty
+    };
+
+    void IndexNewRows() const;
+    void Place(qsizetype row) const;
+    std::size_t HashOf(const QString& id) const;
+
     // In chunks, so that entries never move and a roster of 100,000 costs a hundred allocations
     // rather than one per user.
     static constexpr qsizetype kChunk = 1024;
     std::vector<std::unique_ptr<TUser[]>> FChunks;
     qsizetype FCount = 0;
-    mutable QHash<QString, qsizetype> FRowOfId; // row + 1
+    // Open addressing over the rows, at most half full: a roster is indexed in one pass over flat
+    // memory, without a node or a key copy per user. The seed differs per process, so that Ids a
+    // server chose cannot all fall on one slot.
+    mutable std::vector<TSlot> FSlots;
     mutable qsizetype FIndexed = 0;
+    std::size_t FSeed;
 };
