@@ -59,6 +59,10 @@ int main(int argc, char** argv)
         std::printf("%ld\n", PeakRssKiB(std::strcmp(argv[2], "ours") == 0));
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--long") == 0) {
+        LongLines();
+        return 0;
+    }
     LineBurst(false);
     if (argc == 2 && std::strcmp(argv[1], "--lines") == 0)
         return 0;
@@ -75,5 +79,6 @@ int main(int argc, char** argv)
     std::printf("peak RSS, 10,000 lines and 1,000 users: ours %.1f MiB, baseline %.1f MiB\n", ours / 1024.0,
                 baseline / 1024.0);
     Verdict("  peak RSS ours/baseline", double(ours) / double(baseline), 1.6, false);
+    LongLines();
     return 0;
 }

@@ -20,6 +20,9 @@ double BaselineResetMs();
 // Peak resident set in KiB after 10,000 lines with 1,000 users; run in a process of its own.
 long PeakRssKiB(bool ours);
 
+// Prints the event loop's longest stall while a megabyte line is shown, beside an ordinary line's.
+void LongLines();
+
 // The test line and its sender's font string, shared by both sides.
 QString BenchLine(int index);
 inline const QString kBenchFont = QStringLiteral("Arial|255|10|b");

@@ -63,4 +63,36 @@ TEST(LinkDetectorTest, LinkUrlOpensOnlyAllowedSchemes)
     }
 }
 
+TEST(LinkDetectorTest, AMailLinkKeepsOnlyItsAddressSubjectAndBody)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"mailto:ann@example.org?attach=/etc/passwd", "mailto:ann@example.org"},
+        {"mailto:ann@example.org?subject=Hi%20there&attach=/etc/passwd&body=see%26you",
+         "mailto:ann@example.org?subject=Hi%20there&body=see%26you"},
+        {"mailto:ann@example.org?Body=x&cc=eve@example.org&bcc=eve@example.org&to=eve@example.org",
+         "mailto:ann@example.org?Body=x"},
+        // Encoded names are the same names to a mail program; a repeated field could smuggle a second body.
+        {"mailto:ann@example.org?%61ttach=/etc/passwd&subj%65ct=a&subject=b",
+         "mailto:ann@example.org?subject=a"},
+        {"mailto:ann@example.org,bob@example.org?attach", "mailto:ann@example.org,bob@example.org"},
+        {"mailto:ann@example.org#attach=/etc/passwd", "mailto:ann@example.org"},
+        // An encoded "?" stays part of the address, never starts fields.
+        {"mailto:ann@example.org%3Fattach=/etc/passwd", "mailto:ann@example.org%3Fattach=/etc/passwd"},
+    };
+    for (const auto& [link, opened] : cases) {
+        SCOPED_TRACE(link);
+        EXPECT_EQ(LinkUrl(QString::fromLatin1(link)).toString(QUrl::FullyEncoded),
+                  QString::fromLatin1(opened));
+    }
+    EXPECT_FALSE(LinkUrl("mailto:?attach=/etc/passwd").isValid());
+}
+
+TEST(LinkDetectorTest, ALinkThatRunsIntoACutIsNoLink)
+{
+    const QString text = "see http://a.example/x and http://b.example/long";
+    EXPECT_EQ(FindLinks(text, true).size(), 1);
+    EXPECT_EQ(FindLinks(text + " ", true).size(), 2);
+    EXPECT_EQ(FindLinks(text, false).size(), 2);
+}
+
 } // namespace

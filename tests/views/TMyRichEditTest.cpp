@@ -3,12 +3,16 @@
 #include "Codec.h"
 #include "KindPictures.h"
 #include "Printers.h"
+#include "ShownText.h"
 #include "TOptions.h"
 #include "TSettingsError.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,12 +20,61 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
 const QString kGS = QString(QChar(GS));
+
+QString Words(qsizetype length)
+{
+    QString text;
+    text.reserve(length);
+    while (text.size() < length)
+        text += QStringLiteral("ab cde ");
+    text.truncate(length);
+    return text;
+}
+
+// The longest the event loop went without a tick of a 1 ms timer while `work` ran from it, in ms,
+// and until what it changed was painted.
+qint64 LongestStall(QWidget& painted, const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    int paints = 0;
+    struct TPaints : QObject
+    {
+        int& Count;
+        explicit TPaints(int& count) : Count(count) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } filter(paints);
+    painted.installEventFilter(&filter);
+    QEventLoop loop;
+    QTimer::singleShot(20, work);
+    QTimer::singleShot(250, &loop, &QEventLoop::quit);
+    clock.start();
+    ticks.start();
+    loop.exec();
+    painted.removeEventFilter(&filter);
+    EXPECT_GT(paints, 0) << "the change was never painted";
+    return std::max(longest, clock.elapsed() - last);
+}
 
 class RichEditTest : public ::testing::Test
 {
@@ -134,17 +187,20 @@ struct TTrimCase
     int Before;
     QString Line;
     int After;
+    QString Shown;
 };
 
+// A line break inside a line is a blank: one frame is one line and cannot push the history out.
 TEST_F(RichEditTest, TrimsByTheLineRule)
 {
     const TTrimCase cases[] = {
-        {298, "one", 299},
-        {298, "one\ntwo", 299},
-        {299, "one", 299},
-        {299, "one\ntwo\nthree", 300},
-        {299, "one\r\ntwo\r\nthree", 300},
-        {1, "one", 2},
+        {298, "one", 299, "one"},
+        {299, "one", 299, "one"},
+        {1, "one", 2, "one"},
+        {298, "one\ntwo", 299, "one two"},
+        {299, "one\ntwo\nthree", 299, "one two three"},
+        {299, "one\r\ntwo\rthree\n\r", 299, "one two three  "},
+        {299, QString(400, u'\n') + "x", 299, QString(400, u' ') + "x"},
     };
     for (const TTrimCase& c : cases) {
         SCOPED_TRACE(c.Before);
@@ -154,8 +210,128 @@ TEST_F(RichEditTest, TrimsByTheLineRule)
         ASSERT_EQ(view.LineCount(), c.Before);
         view.ShowMessage(c.Line, mkSystem);
         EXPECT_EQ(view.LineCount(), c.After);
-        EXPECT_EQ(view.LineText(0), "one");
+        EXPECT_EQ(view.LineText(0), c.Shown);
+        EXPECT_EQ(view.LineText(1), QString("line %1").arg(c.Before));
     }
+}
+
+struct TShownCase
+{
+    const char* What;
+    QString Sent;
+    QString Shown;
+};
+
+TEST_F(RichEditTest, ControlCharactersOfAReceivedLineAreNotShown)
+{
+    QString allControls;
+    for (char16_t c = 0x01; c <= 0x1C; ++c)
+        if (c != u'\t' && c != u'\n' && c != u'\r')
+            allControls += QChar(c);
+    const TShownCase cases[] = {
+        {"each removed", "a" + allControls + "b", "ab"},
+        {"bell and backspace", "Ann: hi\a\a\b\bho", "Ann: hiho"},
+        {"tab", "a\tb\t\tc", "a b  c"},
+        {"vertical tab and form feed", "a\vb\fc", "abc"},
+        {"nothing but controls", allControls, ""},
+        {"kept", "Привет, «мир» — ok", "Привет, «мир» — ok"},
+    };
+    for (const TShownCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        FView.ShowMessage("Arial|0|10|" + kGS + c.Sent, mkBasic);
+        EXPECT_EQ(FView.LineText(0), c.Shown);
+        FView.ShowMessage(c.Sent, mkWhisper);
+        EXPECT_EQ(FView.LineText(0), c.Shown);
+    }
+}
+
+struct TLongCase
+{
+    const char* What;
+    QString Sent;
+    QString Shown;
+};
+
+TEST_F(RichEditTest, ALongLineIsCutWithAMark)
+{
+    const QString full = Words(kShownLength);
+    const QString word(kShownLength, u'x');
+    const TLongCase cases[] = {
+        {"just fits", full, full},
+        {"one more", full + "y", full + kCutMark},
+        {"a megabyte of words", Words(1 << 20), full + kCutMark},
+        {"a megabyte without blanks", QString(1 << 20, u'x'), word + kCutMark},
+        // The length counts what is shown: removed controls do not count, a surrogate pair is not split.
+        {"controls left out", QString(100, u'\a') + full, full},
+        {"no half character", QString(kShownLength - 1, u'x') + QString::fromUtf8("😀z"),
+         QString(kShownLength - 1, u'x') + kCutMark},
+    };
+    for (const TLongCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        FView.ShowMessage(c.Sent, mkSystem); // no cp1251 on the way, so the emoji stays one
+        EXPECT_EQ(FView.LineText(0), c.Shown);
+    }
+}
+
+// A link cut short would open some other address, so it is shown as text.
+TEST_F(RichEditTest, ALinkRunningIntoTheCutIsNoLink)
+{
+    const QString lead = Words(kShownLength - 30) + " ";
+    FView.ShowMessage(lead + "http://a.example/" + QString(100, u'p'), mkSystem);
+    EXPECT_TRUE(Anchors(0).isEmpty());
+    FView.ShowMessage(lead + "http://a.example/ " + QString(100, u'p'), mkSystem);
+    EXPECT_EQ(Anchors(0), QList<QString>({"http://a.example/"}));
+}
+
+TEST_F(RichEditTest, AWordWiderThanTheViewWrapsInsideIt)
+{
+    FView.show();
+    for (const QString& line : {QString(3000, u'x'), "see http://a.example/" + QString(500, u'p') + " ok"}) {
+        FView.ShowMessage(line, mkSystem);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FView.horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(FView.document()->size().width(), FView.viewport()->width());
+        EXPECT_GT(FView.document()->firstBlock().layout()->lineCount(), 3);
+        EXPECT_EQ(FView.LineText(0), line);
+    }
+    // Ordinary words still wrap whole.
+    FView.ShowMessage(Words(400), mkSystem);
+    QCoreApplication::processEvents();
+    const QTextBlock block = FView.document()->firstBlock();
+    for (int i = 0; i + 1 < block.layout()->lineCount(); ++i) {
+        const QTextLine line = block.layout()->lineAt(i);
+        EXPECT_EQ(block.text().at(line.textStart() + line.textLength() - 1), u' ') << i;
+    }
+}
+
+TEST_F(RichEditTest, AHugeLineDoesNotStallTheLoop)
+{
+    FView.show();
+    AddSystemLines(100);
+    QCoreApplication::processEvents();
+    for (const QString& line : {QString(1 << 20, u'x'), Words(1 << 20)}) {
+        SCOPED_TRACE(line.left(8).toStdString());
+        const qint64 stall =
+            LongestStall(*FView.viewport(), [&] { FView.ShowMessage("Arial|0|10|" + kGS + line, mkBasic); });
+        EXPECT_LT(stall, 50);
+        EXPECT_TRUE(FView.LineText(0).endsWith(kCutMark));
+    }
+}
+
+TEST_F(RichEditTest, TheCopyHoldsWhatIsShown)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    FView.ShowMessage("Arial|0|10|" + kGS + "Eve:\a\b " + QString(1 << 16, u'w') + "\tmore", mkBasic);
+    QTextCursor cursor(FView.document()->firstBlock());
+    cursor.movePosition(QTextCursor::NextCharacter); // past the picture
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    FView.setTextCursor(cursor);
+    FView.pmMainPopup();
+    FView.miCopy()->trigger();
+    EXPECT_EQ(clipboard->text(), "Eve: " + QString(kShownLength - 5, u'w') + kCutMark);
+    EXPECT_EQ(clipboard->text(), FView.LineText(0));
+    const QString html = clipboard->mimeData()->html();
+    EXPECT_TRUE(html.contains(QString(kShownLength - 5, u'w') + kCutMark));
 }
 
 TEST_F(RichEditTest, ALongBurstKeepsTheNewestLines)
@@ -251,6 +427,9 @@ TEST_F(RichEditTest, OnlyDetectedLinksOpenAndOnlyOnALeftClick)
     EXPECT_TRUE(FOpened.isEmpty());
     emit FView.URLClick("www.example.com/a", Qt::LeftButton);
     EXPECT_EQ(FOpened, QList<QUrl>({QUrl("http://www.example.com/a")}));
+    FOpened.clear();
+    emit FView.URLClick("mailto:ann@example.org?attach=/etc/passwd&subject=hi", Qt::LeftButton);
+    EXPECT_EQ(FOpened, QList<QUrl>({QUrl("mailto:ann@example.org?subject=hi")}));
 }
 
 TEST_F(RichEditTest, TheHandShowsOverLinksAndTheOwnersCursorElsewhere)

@@ -59,9 +59,31 @@ qsizetype TrimTrailing(QStringView link)
     return length;
 }
 
+// The fields a mail program is only ever asked to fill in; the first of each is kept, still encoded.
+QUrl MailUrl(const QUrl& url)
+{
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(url.path(QUrl::FullyEncoded), QUrl::TolerantMode);
+    QStringList kept;
+    std::array<bool, 2> seen{};
+    const QString query = url.query(QUrl::FullyEncoded);
+    for (const QStringView field : QStringView(query).split(u'&')) {
+        const QString name = QUrl::fromPercentEncoding(field.left(field.indexOf(u'=')).toUtf8()).toLower();
+        const qsizetype which = name == u"subject" ? 0 : name == u"body" ? 1 : -1;
+        if (which >= 0 && !seen[which]) {
+            seen[which] = true;
+            kept.append(field.toString());
+        }
+    }
+    if (!kept.isEmpty())
+        mail.setQuery(kept.join(u'&'), QUrl::TolerantMode);
+    return mail;
+}
+
 } // namespace
 
-QList<TLink> FindLinks(QStringView text)
+QList<TLink> FindLinks(QStringView text, bool textGoesOn)
 {
     QList<TLink> links;
     qsizetype at = 0;
@@ -75,6 +97,8 @@ QList<TLink> FindLinks(QStringView text)
         while (end < text.size() && !EndsLink(text[end]))
             ++end;
         const qsizetype length = TrimTrailing(text.sliced(at, end - at));
+        if (end == text.size() && textGoesOn)
+            break;
         if (length > prefix && LinkUrl(text.sliced(at, length).toString()).isValid())
             links.append({at, length});
         at = end;
@@ -91,7 +115,9 @@ QUrl LinkUrl(const QString& linkText)
     const QString scheme = url.scheme().toLower();
     if (std::find(kSchemes.begin(), kSchemes.end(), scheme) == kSchemes.end())
         return {};
-    if (scheme == QLatin1String("mailto") ? url.path().isEmpty() : url.host().isEmpty())
+    if (scheme == QLatin1String("mailto"))
+        return url.path().isEmpty() ? QUrl() : MailUrl(url);
+    if (url.host().isEmpty())
         return {};
     return url;
 }

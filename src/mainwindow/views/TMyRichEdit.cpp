@@ -1,9 +1,9 @@
 #include "TMyRichEdit.h"
 
 #include "Codec.h"
-#include "Cp1251Text.h"
 #include "KindPictures.h"
 #include "LinkDetector.h"
+#include "ShownText.h"
 #include "TOptions.h"
 
 #include <QAction>
@@ -11,41 +11,53 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
 const QString kPictureScheme = QStringLiteral("quillo-kind");
 
-// A Windows line break is one paragraph break, as it was in the original view.
-QString NormalizeBreaks(const QString& line)
+// Sub-fields 1 and 2 as GetField cuts them (each ends at a GS, a US or the end; a US does not stop
+// the search for the GS), taken from the text as it is: a megabyte line is not copied to cp1251 and back.
+std::pair<QStringView, QStringView> BasicFields(QStringView text)
 {
-    if (!line.contains(u'\r'))
-        return line;
-    QString result = line;
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return result;
+    const auto cut = [](QStringView field) {
+        for (qsizetype i = 0; i < field.size(); ++i)
+            if (field[i] == QChar(GS) || field[i] == QChar(US))
+                return field.first(i);
+        return field;
+    };
+    const qsizetype separator = text.indexOf(QChar(GS));
+    if (separator < 0)
+        return {cut(text), {}};
+    return {cut(text), cut(text.sliced(separator + 1))};
 }
 
-void InsertWithLinks(QTextCursor& cursor, const QString& line, const QTextCharFormat& format)
+void InsertWithLinks(QTextCursor& cursor, const TShownText& line, const QTextCharFormat& format)
 {
     qsizetype done = 0;
-    for (const TLink& link : FindLinks(line)) {
-        cursor.insertText(line.mid(done, link.Start - done), format);
+    for (const TLink& link : FindLinks(line.Text, line.Cut)) {
+        cursor.insertText(WithBreakChances(QStringView(line.Text).sliced(done, link.Start - done)), format);
         QTextCharFormat linkFormat = format;
         linkFormat.setAnchor(true);
-        linkFormat.setAnchorHref(line.mid(link.Start, link.Length));
+        linkFormat.setAnchorHref(line.Text.mid(link.Start, link.Length));
         linkFormat.setFontUnderline(true);
-        cursor.insertText(line.mid(link.Start, link.Length), linkFormat);
+        cursor.insertText(WithBreakChances(QStringView(line.Text).sliced(link.Start, link.Length)),
+                          linkFormat);
         done = link.Start + link.Length;
     }
-    cursor.insertText(line.mid(done), format);
+    cursor.insertText(WithBreakChances(QStringView(line.Text).sliced(done)), format);
+    if (line.Cut)
+        cursor.insertText(QString(kCutMark), format);
 }
 
 void OpenWithDesktop(const QUrl& url)
@@ -65,6 +77,8 @@ TMyRichEdit::TMyRichEdit(const TOptions& options, QWidget* parent)
     setAcceptDrops(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setCursorWidth(0);
+    // Qt's default, relied on: a word wider than the view wraps instead of widening the text.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setFrameShape(QFrame::NoFrame);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::black);
@@ -97,8 +111,8 @@ void TMyRichEdit::ShowMessage(const QString& text, TMessageKind kind)
         AddLine(text, kind, FOptions.GetValue(QString::fromLatin1(kKindFontKeys[kind])));
         return;
     }
-    const std::string bytes = ToCp1251(text);
-    AddLine(FromCp1251(GetField(bytes, GS, 2)), kind, FromCp1251(GetField(bytes, GS, 1)));
+    const auto [font, line] = BasicFields(text);
+    AddLine(line.toString(), kind, font.toString());
 }
 
 void TMyRichEdit::AddLine(const QString& rawLine, TMessageKind kind, const QString& fontString)
@@ -106,7 +120,7 @@ void TMyRichEdit::AddLine(const QString& rawLine, TMessageKind kind, const QStri
     const QTextCursor before = textCursor();
     const int length = before.selectionEnd() - before.selectionStart();
     const int start = length == 0 ? 0 : before.selectionStart();
-    const QString line = NormalizeBreaks(rawLine);
+    const TShownText line = ShownText(rawLine);
 
     // The font is worked out first so that a broken one still leaves the line in, in the
     // attributes applied up to the failing field.
@@ -119,18 +133,18 @@ void TMyRichEdit::AddLine(const QString& rawLine, TMessageKind kind, const QStri
     }
 
     // Qt paints only from the event loop, so nothing shows between the insertion and the trim.
-    InsertLine(line, format, kind, !fontError);
+    const int inserted = InsertLine(line, format, kind, !fontError);
     Trim(); // also after a broken font, so such lines cannot grow the view past its limit
     if (fontError)
         std::rethrow_exception(fontError);
-    // The 2 counts the picture and the paragraph break.
-    RestoreSelection(start + int(line.size()) + 2, length);
+    RestoreSelection(start + inserted, length);
 }
 
 // One edit block: the picture and the line go in as the new first paragraph. The picture is a
-// resource of the document, so the user's clipboard is never touched.
-void TMyRichEdit::InsertLine(const QString& line, const QTextCharFormat& format, TMessageKind kind,
-                             bool withPicture)
+// resource of the document, so the user's clipboard is never touched. Gives the characters put in
+// before the old first line, the picture and the paragraph break included.
+int TMyRichEdit::InsertLine(const TShownText& line, const QTextCharFormat& format, TMessageKind kind,
+                            bool withPicture)
 {
     const bool first = document()->isEmpty();
     QTextCursor cursor(document());
@@ -146,6 +160,7 @@ void TMyRichEdit::InsertLine(const QString& line, const QTextCharFormat& format,
     if (!first)
         cursor.insertText(QStringLiteral("\n"), format);
     cursor.endEditBlock();
+    return cursor.position();
 }
 
 // 300 lines or more lose the last; then the last goes while more than 300 remain.
@@ -194,7 +209,7 @@ int TMyRichEdit::LineCount() const
 
 QString TMyRichEdit::LineText(int index) const
 {
-    QString text = document()->findBlockByNumber(index).text();
+    QString text = WithoutBreakChances(document()->findBlockByNumber(index).text());
     text.remove(QChar::ObjectReplacementCharacter);
     return text;
 }
@@ -207,6 +222,16 @@ void TMyRichEdit::pmMainPopup()
 void TMyRichEdit::miCopyClick()
 {
     copy();
+}
+
+// The break chances are the view's own, not the sender's: a copy holds what is shown.
+QMimeData* TMyRichEdit::createMimeDataFromSelection() const
+{
+    const QTextDocumentFragment selection = textCursor().selection();
+    auto* data = new QMimeData;
+    data->setHtml(WithoutBreakChances(selection.toHtml()));
+    data->setText(WithoutBreakChances(selection.toPlainText()));
+    return data;
 }
 
 void TMyRichEdit::reMainURLClick(const QString& link, Qt::MouseButton button)

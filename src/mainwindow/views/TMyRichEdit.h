@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class TOptions;
+struct TShownText;
 
 inline constexpr int kLineLimit = 300;
 
@@ -24,6 +25,7 @@ inline constexpr std::array<std::string_view, 7> kKindFontKeys = {
 
 // The read-only chat view: newest line at the top, each with its kind's picture and font, at most
 // 300 lines, no caret. Text is always inserted as plain text; links are our own detector's only.
+// A line is shown as one paragraph of at most kShownLength characters, control characters removed.
 class TMyRichEdit : public QTextEdit
 {
     Q_OBJECT
@@ -61,9 +63,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     QVariant loadResource(int type, const QUrl& name) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
-    void InsertLine(const QString& line, const QTextCharFormat& format, TMessageKind kind, bool withPicture);
+    int InsertLine(const TShownText& line, const QTextCharFormat& format, TMessageKind kind,
+                   bool withPicture);
     void Trim();
     void RestoreSelection(int start, int length);
     void reMainURLClick(const QString& link, Qt::MouseButton button);
