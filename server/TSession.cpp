@@ -338,9 +338,26 @@ void TSession::OnTimer(const asio::error_code& error)
 
 void TSession::WaitReadable()
 {
-    FSocket.async_wait(
-        asio::ip::tcp::socket::wait_read,
-        [self = shared_from_this()](const asio::error_code& error) { self->OnReadable(error); });
+    // A read of its own rather than a readiness wait: the reactor reads as the bytes come, and
+    // queuing it costs no system call, where each readiness wait re-registers the socket.
+    FSocket.async_read_some(asio::buffer(FFirstRead),
+                            [self = shared_from_this()](const asio::error_code& error, std::size_t size) {
+                                self->OnReceived(error, size);
+                            });
+}
+
+void TSession::OnReceived(const asio::error_code& error, std::size_t size)
+{
+    if (FState == EState::Closed)
+        return;
+    if (error)
+        return FState == EState::Closing ? FinishClose() : Drop();
+    if (FState == EState::Open && !Consume(FFirstRead.data(), size) && FState == EState::Closed)
+        return;
+    // A short read took everything there was.
+    if (size < FFirstRead.size() && !StillHeld())
+        return WaitReadable();
+    OnReadable({});
 }
 
 void TSession::OnReadable(const asio::error_code& error)
@@ -356,8 +373,8 @@ void TSession::OnReadable(const asio::error_code& error)
         if (FState == EState::Open && FLoggedIn && (FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad)))
             return FLoop.Hold(shared_from_this());
         asio::error_code readError;
-        const std::size_t size =
-            FSocket.read_some(asio::buffer(buffer.data(), std::min(buffer.size(), ReadChunk)), readError);
+        const std::size_t wanted = std::min(buffer.size(), ReadChunk);
+        const std::size_t size = FSocket.read_some(asio::buffer(buffer.data(), wanted), readError);
         // The reactor reports readiness by edges: wait again only once the socket is drained.
         if (readError == asio::error::would_block)
             return WaitReadable();
@@ -365,6 +382,8 @@ void TSession::OnReadable(const asio::error_code& error)
             return FState == EState::Closing ? FinishClose() : Drop();
         if (FState == EState::Open && !Consume(buffer.data(), size) && FState == EState::Closed)
             return;
+        if (size < wanted)
+            return WaitReadable();
     }
     asio::post(FSocket.get_executor(), [self = shared_from_this()] { self->OnReadable({}); });
 }
