@@ -107,8 +107,28 @@ bool TLoadRun::Execute()
     return true;
 }
 
+double TLoadRun::WaitServerQuiet()
+{
+    constexpr auto Window = std::chrono::seconds(1);
+    constexpr double QuietCores = 0.05;
+    constexpr double MostSeconds = 60;
+    const auto start = TClock::now();
+    auto before = ReadProcessStats(FOptions.ServerPid);
+    while (before && SecondsSince(start) < MostSeconds) {
+        std::this_thread::sleep_for(Window);
+        const auto after = ReadProcessStats(FOptions.ServerPid);
+        if (!after || after->CpuSeconds - before->CpuSeconds < QuietCores)
+            break;
+        before = after;
+    }
+    return SecondsSince(start);
+}
+
 void TLoadRun::ReportIdle(double joinSeconds)
 {
+    // The entry lines and user lists of the joining go on for a while after the last login; the
+    // hold is measured once they are out.
+    const double settleSeconds = FOptions.Idle && FOptions.KeepAliveEvery > 0 ? WaitServerQuiet() : 0;
     const auto serverBefore = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
     const auto holdStart = TClock::now();
     if (FOptions.Idle && FOptions.KeepAliveEvery > 0)
@@ -126,14 +146,15 @@ void TLoadRun::ReportIdle(double joinSeconds)
     }
     // The hold alone: joining costs far more than holding and would hide it.
     const double holdCpu = server.CpuSeconds - serverBefore.CpuSeconds;
-    std::printf("RESULT label=%s dialect=%s mode=idle clients=%d joined=%d failed=%d closed_while_held=%d "
-                "join_s=%.2f smallest_user_list=%llu server_rss_mb=%.1f server_peak_rss_mb=%.1f "
-                "server_cpu_s=%.2f hold_s=%.2f keepalives_per_s=%.0f hold_server_cpu_s=%.2f "
-                "hold_server_cores=%.3f\n",
-                FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, Joined.load(), Failed.load(),
-                Closed.load(), joinSeconds, static_cast<unsigned long long>(smallestRoster), server.RssMb,
-                server.PeakRssMb, server.CpuSeconds, holdSeconds,
-                static_cast<double>(keepAlives) / holdSeconds, holdCpu, holdCpu / holdSeconds);
+    std::printf(
+        "RESULT label=%s dialect=%s mode=idle clients=%d joined=%d failed=%d closed_while_held=%d "
+        "join_s=%.2f settle_s=%.1f smallest_user_list=%llu server_rss_mb=%.1f server_peak_rss_mb=%.1f "
+        "server_cpu_s=%.2f hold_s=%.2f keepalives_per_s=%.0f hold_server_cpu_s=%.2f "
+        "hold_server_cores=%.3f\n",
+        FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, Joined.load(), Failed.load(),
+        Closed.load(), joinSeconds, settleSeconds, static_cast<unsigned long long>(smallestRoster),
+        server.RssMb, server.PeakRssMb, server.CpuSeconds, holdSeconds,
+        static_cast<double>(keepAlives) / holdSeconds, holdCpu, holdCpu / holdSeconds);
     std::fflush(stdout);
 }
 

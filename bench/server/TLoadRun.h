@@ -51,6 +51,8 @@ public:
 
 private:
     bool JoinAll(double& seconds);
+    // Until the server uses next to no CPU; the seconds that took.
+    double WaitServerQuiet();
     void ReportIdle(double joinSeconds);
     void MeasureLines(double joinSeconds);
     void SendFor(TLineFigures& figures);
