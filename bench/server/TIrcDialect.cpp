@@ -43,6 +43,8 @@ TParsedMessage TIrcDialect::Parse(std::string_view message) const
         parsed.Sender = ClientOfNick(prefix.substr(0, prefix.find('!')));
         if (!ParsePayload(rest.substr(colon + 2), parsed))
             parsed.Kind = TParsedMessage::Other;
+    } else if (rest.starts_with("001 ") && !FChannel) {
+        parsed.Kind = TParsedMessage::Joined;
     } else if (rest.starts_with("001 ")) {
         parsed.Kind = TParsedMessage::Reply;
         parsed.Answer = "JOIN " + std::string(Channel) + "\r\n";

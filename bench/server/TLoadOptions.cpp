@@ -70,6 +70,8 @@ void Check(const TLoadOptions& o)
     }
     if (o.Clients < 2 || o.Threads < 1 || o.ConnectConcurrency < 1)
         throw std::invalid_argument("need at least 2 clients, 1 thread and 1 connect at a time");
+    if (o.NoChannel && (o.Dialect != "irc" || !o.Idle))
+        throw std::invalid_argument("--no-channel is for idle IRC clients");
     if (!o.Idle && o.Window == 0 && o.ClientWindow == 0 && o.Rate <= 0)
         throw std::invalid_argument("give --window N, --client-window N or --rate R");
 }
@@ -80,11 +82,12 @@ TLoadOptions ParseLoadOptions(const std::vector<std::string_view>& args)
     TLoadOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--idle" || args[i] == "--flood" || args[i] == "--stall" ||
-            args[i] == "--long-names") {
-            (args[i] == "--idle"    ? options.Idle
-             : args[i] == "--flood" ? options.Flood
-             : args[i] == "--stall" ? options.Stall
-                                    : options.LongNames) = true;
+            args[i] == "--long-names" || args[i] == "--no-channel") {
+            (args[i] == "--idle"         ? options.Idle
+             : args[i] == "--flood"      ? options.Flood
+             : args[i] == "--stall"      ? options.Stall
+             : args[i] == "--no-channel" ? options.NoChannel
+                                         : options.LongNames) = true;
             continue;
         }
         const auto* setter = std::find_if(std::begin(Setters), std::end(Setters),
@@ -114,6 +117,7 @@ std::string LoadUsage()
            "  --idle --hold S        only join and hold (default 5 s), report join time and RSS\n"
            "  --keepalive-every S    while held, each client sends a keep-alive this often and\n"
            "                         nothing else; reports the server's CPU over the hold\n"
+           "  --no-channel           IRC only, with --idle: join no channel, joined at the welcome\n"
            "  --join-seconds S       time allowed for joining (default 60)\n"
            "  --connect-concurrency C  logins in progress at once (default 256)\n"
            "  --server-pid P         read the server's CPU time and peak RSS from /proc\n"

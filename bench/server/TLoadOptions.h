@@ -23,6 +23,7 @@ struct TLoadOptions
     double JoinSeconds = 60;
     int ConnectConcurrency = 256;
     bool Idle = false;
+    bool NoChannel = false; // IRC only: the clients join no channel
     double HoldSeconds = 5;
     double KeepAliveEvery = 0; // idle clients send a keep-alive this often (seconds); 0: never
     pid_t ServerPid = 0;

@@ -27,7 +27,7 @@ TLoadRun::TLoadRun(TLoadOptions options)
       FLineSender(FOptions.ClientWindow > 0 ? FOptions.MaxLines : 0)
 {
     if (FOptions.Dialect == "irc")
-        FDialect = std::make_unique<TIrcDialect>();
+        FDialect = std::make_unique<TIrcDialect>(!FOptions.NoChannel);
     else
         FDialect = std::make_unique<TQuilloDialect>();
     const int threads = std::min(FOptions.Threads, FOptions.Clients);

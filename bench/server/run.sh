@@ -10,6 +10,7 @@
 #   QUILLO_BENCH_LOAD_CPUS=L     cores of the generators (default: not pinned)
 #   QUILLO_BENCH_THREADS=N       threads of the normal clients' generator (default 4)
 #   QUILLO_BENCH_IDLE=N          clients of the crowd runs (default 10000)
+#   QUILLO_BENCH_KEEPALIVE=N     clients of the keep-alive run (default 5000)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -17,6 +18,7 @@ bin=$build/bin
 seconds=${QUILLO_BENCH_SECONDS:-10}
 threads=${QUILLO_BENCH_THREADS:-4}
 crowd=${QUILLO_BENCH_IDLE:-10000}
+keepalive=${QUILLO_BENCH_KEEPALIVE:-5000}
 server_cpus=${QUILLO_BENCH_SERVER_CPUS:-0,1}
 load_cpus=${QUILLO_BENCH_LOAD_CPUS:-}
 pin_load=()
@@ -164,6 +166,13 @@ done
 # 5. The crowd again with the longest names quillo-server accepts: the user list is about 2 MB.
 run quillo-longnames quillo --idle --long-names --clients "$crowd" --hold 10 --join-seconds 120 \
     --connect-concurrency 512 --threads "$threads"
+# 6. Clients that only keep their connections: a keep-alive a second each, sixty times the client's
+# own pace, measured once the joining has settled. ngircd's clients join no channel, whose join
+# notices to everyone would take it minutes.
+run quillo-keepalive quillo --idle --clients "$keepalive" --keepalive-every 1 --hold 10 --join-seconds 60 \
+    --connect-concurrency 512 --threads "$threads"
+run ngircd-keepalive irc --idle --no-channel --clients "$keepalive" --keepalive-every 1 --hold 10 \
+    --threads "$threads"
 
 field() { # label key
     grep "label=$1 " "$results" | tr ' ' '\n' | sed -n "s/^$2=//p" | head -1
@@ -190,4 +199,8 @@ for l in quillo-idle ngircd-idle quillo-longnames; do
     echo "$l: $(field "$l" joined) of $(field "$l" clients) joined in $(field "$l" join_s) s," \
         "$(field "$l" closed_while_held) dropped, smallest user list $(field "$l" smallest_user_list)," \
         "server RSS $(field "$l" server_rss_mb) MB (peak $(field "$l" server_peak_rss_mb) MB)"
+done
+for l in quillo-keepalive ngircd-keepalive; do
+    echo "$l: $(field "$l" joined) clients, $(field "$l" keepalives_per_s) keep-alives/s," \
+        "server CPU $(field "$l" hold_server_cores) cores over the hold (target for quillo < 0.2)"
 done
