@@ -203,6 +203,22 @@ TEST_P(MessageBoxX11Test, SaveFailureBoxOfQuitIsDrawn)
     EXPECT_TRUE(Reader.Seen.front().Drawn);
 }
 
+// Before the window is shown or the event loop runs, with only the splash's own region applied.
+TEST(MessageBoxX11StartTest, StartUpSkinErrorBoxIsDrawn)
+{
+    TestProgramFolder folder(
+        std::map<QString, QString>{{QStringLiteral("Skins|Skin"), QStringLiteral("broken.qsk")}});
+    folder.UseShippedSkins();
+    folder.WriteBrokenSkin(QStringLiteral("broken.qsk"));
+    TRecordingSound sound;
+    TReader reader;
+    TfrmMain main(folder.Path(), nullptr, &sound);
+    ASSERT_EQ(reader.Seen.size(), 1u);
+    EXPECT_TRUE(reader.Seen.front().Text.startsWith(QStringLiteral("Ошибка загрузки шкуры broken.qsk.")));
+    EXPECT_TRUE(reader.Seen.front().Drawn);
+    EXPECT_FALSE(main.IsTerminated());
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedSkins, MessageBoxX11Test, testing::Values("default.qsk", "nocturne.qsk"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(0, std::string(info.param).find('.'));
