@@ -75,6 +75,40 @@ TStall Best(const QString& fontString, const QString& text, int width)
     return best;
 }
 
+// The longest stall while a peer sends a megabyte line in the largest letters every 20 ms, until
+// the history is full of them and laid out.
+qint64 FloodStall()
+{
+    TOptions options(QStringLiteral("/nonexistent/Quillo2000.ini"));
+    TMyRichEdit view(options);
+    view.resize(500, 400);
+    view.show();
+    const QString line = QStringLiteral("Arial|0|2147483647|") + QChar(GS) + Words(1 << 20);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    int sent = 0;
+    QTimer sender;
+    sender.setInterval(20);
+    QObject::connect(&sender, &QTimer::timeout, [&] {
+        if (sent++ < kHistory + 1)
+            view.ShowMessage(line, mkBasic);
+    });
+    QEventLoop loop;
+    QTimer::singleShot((kHistory + 1) * 20 + 2000, &loop, &QEventLoop::quit);
+    clock.start();
+    ticks.start();
+    sender.start();
+    loop.exec();
+    return std::max(longest, clock.elapsed() - last);
+}
+
 } // namespace
 
 void LongLines()
@@ -92,18 +126,21 @@ void LongLines()
     const TCase cases[] = {
         {"1 MB without blanks, 10 pt", QStringLiteral("Arial|0|10|"), bare, 500},
         {"1 MB of short words, 10 pt", QStringLiteral("Arial|0|10|"), words, 500},
-        {"1 MB without blanks, 72 pt", QStringLiteral("Arial|0|72|b"), bare, 500},
-        {"1 MB of short words, 72 pt", QStringLiteral("Arial|0|72|b"), words, 500},
+        {"1 MB without blanks, sent in 72 pt", QStringLiteral("Arial|0|72|b"), bare, 500},
+        {"1 MB of short words, sent in 72 pt", QStringLiteral("Arial|0|72|b"), words, 500},
         {"1 MB without blanks, 10 pt, 120 px wide", QStringLiteral("Arial|0|10|"), bare, 120},
-        {"1 MB without blanks, 400 pt", QStringLiteral("Arial|0|400|"), bare, 500},
+        {"1 MB without blanks, sent in 400 pt", QStringLiteral("Arial|0|400|"), bare, 500},
 
     };
     const TStall floor = Best(kBenchFont, BenchLine(1), 500);
     std::printf("one line into a full view, longest stall of the event loop until painted:\n");
-    std::printf("  %-42s %4lld ms (floor, %d paints)\n", "an ordinary line", floor.LongestMs, floor.Paints);
+    std::printf("  %-48s %4lld ms (floor, %d paints)\n", "an ordinary line", floor.LongestMs, floor.Paints);
     for (const TCase& c : cases) {
         const TStall s = Best(c.Font, c.Text, c.Width);
-        std::printf("  %-42s %4lld ms (%d paints) %s\n", c.What, s.LongestMs, s.Paints,
+        std::printf("  %-48s %4lld ms (%d paints) %s\n", c.What, s.LongestMs, s.Paints,
                     s.LongestMs < kFrameMs ? "within a frame" : "MISSED a frame");
     }
+    const qint64 flood = FloodStall();
+    std::printf("  %-48s %4lld ms %s\n", "300 of them in the largest letters, 20 ms apart", flood,
+                flood < kFrameMs ? "within a frame" : "MISSED a frame");
 }

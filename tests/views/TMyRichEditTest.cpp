@@ -286,7 +286,7 @@ TEST_F(RichEditTest, ALinkRunningIntoTheCutIsNoLink)
 TEST_F(RichEditTest, AWordWiderThanTheViewWrapsInsideIt)
 {
     FView.show();
-    for (const QString& line : {QString(3000, u'x'), "see http://a.example/" + QString(500, u'p') + " ok"}) {
+    for (const QString& line : {QString(1500, u'x'), "see http://a.example/" + QString(500, u'p') + " ok"}) {
         FView.ShowMessage(line, mkSystem);
         QCoreApplication::processEvents();
         EXPECT_EQ(FView.horizontalScrollBar()->maximum(), 0);
@@ -386,6 +386,20 @@ TEST_F(RichEditTest, EachKindInItsFontAndBasicInTheSendersFont)
     EXPECT_EQ(basic.foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(basic.fontPointSize(), 12);
     EXPECT_EQ(basic.fontWeight(), QFont::Bold);
+}
+
+// Huge letters in a long line make the view too tall for Qt's layout, which then stalls for minutes.
+TEST_F(RichEditTest, NoLineIsShownLargerThanTheFontDialogOffers)
+{
+    for (const auto& [sent, shown] :
+         {std::pair{"8", 8}, {"30", 30}, {"31", 30}, {"400", 30}, {"2147483647", 30}}) {
+        SCOPED_TRACE(sent);
+        FView.ShowMessage("Arial|0|" + QString::fromLatin1(sent) + "|" + kGS + "big", mkBasic);
+        EXPECT_EQ(TextFormat(0).fontPointSize(), shown);
+        FOptions.SetValue("Font|Shout", "Arial|255|" + QString::fromLatin1(sent) + "|b");
+        FView.ShowMessage("loud", mkShout);
+        EXPECT_EQ(TextFormat(0).fontPointSize(), shown);
+    }
 }
 
 TEST_F(RichEditTest, TextFromOthersIsShownAsTypedNeverAsMarkup)

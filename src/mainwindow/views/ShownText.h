@@ -4,7 +4,7 @@
 #include <QStringView>
 
 // A typed line holds 255 characters; far more than that is a peer's attempt to stall the layout.
-inline constexpr qsizetype kShownLength = 3000;
+inline constexpr qsizetype kShownLength = 2000;
 inline constexpr QChar kCutMark = u'\u2026';
 // Invisible, and where the layout may wrap a run too long for a line.
 inline constexpr QChar kBreakChance = u'\u200B';

@@ -19,12 +19,14 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace {
 
 const QString kPictureScheme = QStringLiteral("quillo-kind");
+constexpr qreal kLargestPoints = 30;
 
 // Sub-fields 1 and 2 as GetField cuts them (each ends at a GS, a US or the end; a US does not stop
 // the search for the GS), taken from the text as it is: a megabyte line is not copied to cp1251 and back.
@@ -131,6 +133,9 @@ void TMyRichEdit::AddLine(const QString& rawLine, TMessageKind kind, const QStri
     } catch (...) {
         fontError = std::current_exception();
     }
+    // Past 2^25 pixels Qt's fixed-point layout overflows and loops; 300 cut lines of huge letters
+    // reach that. The font dialog offers no more than this anyway.
+    format.setFontPointSize(std::min(format.fontPointSize(), kLargestPoints));
 
     // Qt paints only from the event loop, so nothing shows between the insertion and the trim.
     const int inserted = InsertLine(line, format, kind, !fontError);

@@ -25,7 +25,8 @@ inline constexpr std::array<std::string_view, 7> kKindFontKeys = {
 
 // The read-only chat view: newest line at the top, each with its kind's picture and font, at most
 // 300 lines, no caret. Text is always inserted as plain text; links are our own detector's only.
-// A line is shown as one paragraph of at most kShownLength characters, control characters removed.
+// A line is shown as one paragraph of at most kShownLength characters, control characters removed,
+// in at most 30 points.
 class TMyRichEdit : public QTextEdit
 {
     Q_OBJECT
