@@ -173,6 +173,7 @@ private:
     void CreateControls();
     void CreateViews();
     void ApplySkinColours();
+    static QString ScrollBarStyle(const QColor& track, const QColor& handle, const QColor& hot);
     void ReleaseChatClient();
     void Guarded(const std::function<void()>& command);
     void FromChat(const std::function<void()>& handler);

@@ -16,6 +16,7 @@
 #include "TfrmSplashLoadSkin.h"
 
 #include <QFileInfo>
+#include <QScrollBar>
 
 #include <cstdio>
 #include <utility>
@@ -65,6 +66,24 @@ void TfrmMain::ApplySkinColours()
 {
     if (FUserList)
         FUserList->SetSelectedColor(FromWindowsColor(SkinSelectedColor));
+    if (FChatView)
+        FChatView->verticalScrollBar()->setStyleSheet(ScrollBarStyle(FromWindowsColor(SkinBackgroundColor),
+                                                                     FromWindowsColor(SkinSelectedColor),
+                                                                     FromWindowsColor(SkinColor)));
+}
+
+// The skin's track, handle and pointed-at handle; no arrows, as the skin has no pictures for them.
+QString TfrmMain::ScrollBarStyle(const QColor& track, const QColor& handle, const QColor& hot)
+{
+    return QStringLiteral(
+               "QScrollBar:vertical { background: %1; width: 12px; margin: 0; border: none; }"
+               "QScrollBar::handle:vertical { background: %2; min-height: 24px; margin: 2px;"
+               " border-radius: 4px; }"
+               "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed {"
+               " background: %3; }"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        .arg(track.name(), handle.name(), hot.name());
 }
 
 QString TfrmMain::LanguageText(const QString& key) const

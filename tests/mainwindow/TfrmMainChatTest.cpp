@@ -24,6 +24,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -409,4 +410,29 @@ TEST_F(TfrmMainChatTest, AccessibilityTreeNamesEveryButtonAndView)
         CollectNames(root, role, all);
     for (const char* name : {"Chat lines", "Users in the chat", "Message to send"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(name))) << name << " in " << all.join(", ").toStdString();
+}
+
+// The chat view's scroll bar is the skin's: its track in the skin's background, its handle in the
+// selected colour (the test skin's red), and none of the desktop's light grey.
+TEST_F(TfrmMainChatTest, ChatScrollBarIsDrawnInTheSkinsColours)
+{
+    for (int i = 0; i < 120; ++i)
+        Main->reMain()->ShowMessage(QStringLiteral("line %1").arg(i), mkSystem);
+    Main->ShowMainForm();
+    QScrollBar* bar = Main->reMain()->verticalScrollBar();
+    ASSERT_TRUE(WaitUntil([bar] { return bar->isVisible() && bar->maximum() > 0; }));
+    bar->setValue(0);
+    const QImage picture = bar->grab().toImage();
+    int handle = 0;
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            handle += colour == QColor(255, 0, 0);
+            light += colour.lightness() > 160 && colour.saturation() < 40;
+        }
+    }
+    EXPECT_GT(handle, 50);
+    EXPECT_EQ(light, 0);
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() - 2), QColor(Qt::black));
 }
