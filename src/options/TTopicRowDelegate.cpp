@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 void TTopicRowDelegate::SetLook(const QColor& text, const QColor& selected, const QColor& back,
                                 int itemHeight)
 {
@@ -19,11 +21,18 @@ void TTopicRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool marked = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
     painter->setPen(marked ? FSelColor : FTextColor);
     painter->setFont(option.font);
-    painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop, index.data().toString());
+    painter->drawText(option.rect.adjusted(0, Gap() / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                      index.data().toString());
     painter->restore();
 }
 
 QSize TTopicRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return {option.rect.width(), FItemHeight};
+    // The skin's font height alone lets the glyphs of one row touch the next.
+    return {option.rect.width(), std::max(FItemHeight, option.fontMetrics.height()) + Gap()};
+}
+
+int TTopicRowDelegate::Gap() const
+{
+    return std::max(4, FItemHeight / 3);
 }

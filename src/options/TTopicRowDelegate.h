@@ -19,6 +19,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    int Gap() const;
+
     QColor FTextColor = Qt::white;
     QColor FSelColor = Qt::yellow;
     QColor FBackColor = Qt::black;

@@ -150,6 +150,7 @@ void TpnlOptions::Setup(int left, int top, int width, int height, const QColor& 
     setGeometry(left, top, width, height);
 
     pcOptions->resize(width - kPageGap, height - 2 * kMargin);
+    LayoutEventsPage(pcOptions->width());
     lbTopicList->setFixedHeight(height - 2 * kMargin);
     QFont topicFont(fontName);
     topicFont.setPixelSize(std::max(1, fontHeight));

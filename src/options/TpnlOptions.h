@@ -110,6 +110,7 @@ private:
     void ShowFontSample(int row, const TFontSpec& font);
     void btnFontClick(int row);
     void BuildEventsPage();
+    void LayoutEventsPage(int pageWidth);
     void lbEventListClick();
     void StoreEventRow(int row);
     void LoadEventRow(int row);
@@ -125,6 +126,7 @@ private:
     TTopicRowDelegate* FTopicDelegate;
     std::vector<TSkinChoice> FSkins;
     int FEventRow = 0;
+    int FEventListWidth = 0;
     bool FBusy = false;
     bool FSliding = false;
     QString FOldSkin;

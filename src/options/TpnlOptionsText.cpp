@@ -43,6 +43,8 @@ constexpr std::array<TEventRow, TpnlOptions::kEventRows> kEventRowTable = {
      {"optevt_link", "Events|Link"}}};
 
 constexpr int kRowStep = 28;
+constexpr int kMinEventListWidth = 100;
+constexpr int kEventListHeight = 6 * 20 + 4;
 
 // What a row shows when its stored font string does not decode.
 TFontSpec PlainFont()
@@ -117,49 +119,89 @@ void TpnlOptions::BuildEventsPage()
 {
     QWidget* page = Page(2);
     lbEventList = new QListWidget(page);
-    lbEventList->setGeometry(8, 8, 110, 6 * 20 + 4);
     lbEventList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FHost.UseCursor(lbEventList, Qt::PointingHandCursor);
+    int widest = 0;
     for (const TEventRow& row : kEventRowTable) {
         lbEventList->addItem(Text(row.CaptionKey));
         slEvents << Value(row.Key);
+        widest = std::max(widest, lbEventList->fontMetrics().horizontalAdvance(Text(row.CaptionKey)));
     }
+    // As wide as its longest caption in the loaded language, so no row is cut off.
+    FEventListWidth = std::max(kMinEventListWidth, widest + 2 * lbEventList->frameWidth() + 8);
+    lbEventList->setGeometry(8, 8, FEventListWidth, kEventListHeight);
     lbEventList->setCurrentRow(0);
     FEventRow = 0;
     connect(lbEventList, &QListWidget::currentRowChanged, this, &TpnlOptions::lbEventListClick);
 
-    const auto addBox = [&](const char* key, int index) {
+    const auto addBox = [&](const char* key) {
         auto* box = new QCheckBox(Text(key), page);
-        box->move(124, 8 + index * kRowStep);
         box->adjustSize();
         FHost.UseCursor(box, Qt::PointingHandCursor);
         return box;
     };
-    cbBlinkNCS = addBox("optevt_blink", 0);
-    cbDiskA = addBox("optevt_disk", 1);
-    cbPCSpeaker = addBox("optevt_speaker", 2);
-    cbSoundBlaster = addBox("optevt_wave", 3);
-    cbTopWindow = addBox("optevt_ontop", 4);
+    cbBlinkNCS = addBox("optevt_blink");
+    cbDiskA = addBox("optevt_disk");
+    cbPCSpeaker = addBox("optevt_speaker");
+    cbSoundBlaster = addBox("optevt_wave");
+    cbTopWindow = addBox("optevt_ontop");
     // Shown for their place in the layout; none of them has an action.
-    const auto addSmall = [&](QCheckBox* box, const char* caption, int slot) {
-        return AddButton(page, QString::fromLatin1(caption), box->x() + box->width() + 4 + slot * 26,
-                         box->y(), 24);
+    const auto addSmall = [&](const char* caption) {
+        return AddButton(page, QString::fromLatin1(caption), 0, 0, 24);
     };
-    btnEditBlink = addSmall(cbBlinkNCS, "...", 0);
-    btnTestPC = addSmall(cbPCSpeaker, "!", 0);
-    btnBrowsePC = addSmall(cbPCSpeaker, "...", 1);
-    btnTestSB = addSmall(cbSoundBlaster, "!", 0);
-    btnBrowseSB = addSmall(cbSoundBlaster, "...", 1);
+    btnEditBlink = addSmall("...");
+    btnTestPC = addSmall("!");
+    btnBrowsePC = addSmall("...");
+    btnTestSB = addSmall("!");
+    btnBrowseSB = addSmall("...");
     LoadEventRow(0);
 
     // One switch for every event, stored at once like the other pages' fields.
-    cbDesktop = new QCheckBox(Text("optevt_desktop"), page);
-    cbDesktop->move(8, lbEventList->geometry().bottom() + 10);
-    cbDesktop->adjustSize();
-    FHost.UseCursor(cbDesktop, Qt::PointingHandCursor);
+    cbDesktop = addBox("optevt_desktop");
     cbDesktop->setChecked(Value("Events|Desktop").trimmed() != QStringLiteral("0"));
     connect(cbDesktop, &QCheckBox::clicked, this,
             [this](bool on) { Store("Events|Desktop", on ? QStringLiteral("1") : QStringLiteral("0")); });
+    LayoutEventsPage(page->width());
+}
+
+// The flags stand beside the list where the page is wide enough for the loaded language's captions,
+// the list's captions wrapping when it must give up width; below the list where even that leaves
+// too little (a narrow skin).
+void TpnlOptions::LayoutEventsPage(int pageWidth)
+{
+    constexpr int kGap = 8;
+    const std::array<QCheckBox*, 5> boxes = {cbBlinkNCS, cbDiskA, cbPCSpeaker, cbSoundBlaster, cbTopWindow};
+    const std::array<std::vector<QPushButton*>, 5> smalls = {
+        std::vector<QPushButton*>{btnEditBlink}, {}, {btnTestPC, btnBrowsePC}, {btnTestSB, btnBrowseSB}, {}};
+    int rowWidth = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        rowWidth = std::max(rowWidth, boxes[i]->width() + static_cast<int>(smalls[i].size()) * 26 + 4);
+    const int room = pageWidth - lbEventList->x() - kGap - rowWidth;
+    const bool beside = room >= kMinEventListWidth;
+    const int width = beside ? std::min(room, FEventListWidth) : FEventListWidth;
+    lbEventList->setWordWrap(width < FEventListWidth);
+    // Measured here: a hidden list lays its rows out only once shown.
+    const int textWidth = width - 2 * lbEventList->frameWidth() - 8;
+    int rows = 2 * lbEventList->frameWidth() + 8;
+    for (int row = 0; row < lbEventList->count(); ++row)
+        rows +=
+            lbEventList->fontMetrics()
+                .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, lbEventList->item(row)->text())
+                .height() +
+            2;
+    lbEventList->resize(width, std::max(kEventListHeight, rows));
+    const QRect list = lbEventList->geometry();
+    const QPoint origin =
+        beside ? QPoint(list.right() + kGap, list.top()) : QPoint(list.left(), list.bottom() + kGap);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        boxes[i]->move(origin.x(), origin.y() + static_cast<int>(i) * kRowStep);
+        int left = boxes[i]->geometry().right() + 5;
+        for (QPushButton* button : smalls[i]) {
+            button->move(left, boxes[i]->y());
+            left += 26;
+        }
+    }
+    cbDesktop->move(list.left(), std::max(list.bottom(), boxes.back()->geometry().bottom()) + kGap);
 }
 
 void TpnlOptions::lbEventListClick()

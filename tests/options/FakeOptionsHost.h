@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TLanguage.h"
 #include "TOptions.h"
 #include "TOptionsHost.h"
 
@@ -21,7 +22,10 @@ public:
     QWidget* MainWidget() override { return &Window; }
     QString ProgramDir() const override { return Dir; }
     TOptions& Options() override { return Settings; }
-    QString GetText(const QString& key) const override { return QLatin1Char('<') + key + QLatin1Char('>'); }
+    QString GetText(const QString& key) const override
+    {
+        return Language ? Language->GetText(key) : QLatin1Char('<') + key + QLatin1Char('>');
+    }
     void LoadLanguage(const QString& fileName) override
     {
         Calls << QStringLiteral("LoadLanguage ") + fileName;
@@ -88,6 +92,8 @@ public:
     QStringList Avatars;
     std::vector<TSkinChoice> Skins;
     TSkinLook Look{8, 16, 420, 300, Qt::white, Qt::yellow, Qt::black, 14, QStringLiteral("Arial")};
+    // Real texts instead of the keys, where a test lays out the words of a language.
+    const TLanguage* Language = nullptr;
     std::set<QString> FailingSkins;
     QStringList Calls;
     QStringList Messages;

@@ -232,6 +232,68 @@ TEST_F(PanelTest, DesktopNoticeBoxIsOnByDefaultAndStoredAtOnce)
     EXPECT_FALSE(panel->cbDesktop->geometry().intersects(panel->lbEventList->geometry()));
 }
 
+// In both shipped languages and on both shipped skins' panel sizes the events page shows every word:
+// list captions within the list, every control within the page and clear of the others; and topic
+// rows leave room between their lines.
+TEST_F(PanelTest, EventsPageAndTopicsFitInBothLanguagesOnBothSkins)
+{
+    const struct
+    {
+        const char* Skin;
+        int Width;
+        int Height;
+        int FontHeight;
+    } skins[] = {{"default", 556, 266, 12}, {"nocturne", 512, 330, 12}};
+    for (const char* file : {"English.lng", "Russian.lng"}) {
+        TLanguage language(QStringLiteral(QUILLO_PROGRAM_DIR "/Language"));
+        language.Load(QString::fromLatin1(file));
+        Host.Language = &language;
+        for (const auto& skin : skins) {
+            SCOPED_TRACE(std::string(file) + " on " + skin.Skin);
+            Host.Look.MessageWindowWidth = skin.Width;
+            Host.Look.MessageWindowHeight = skin.Height;
+            Host.Look.SkinFontHeight = skin.FontHeight;
+            Host.Look.SkinFontName = QStringLiteral("DejaVu Sans");
+            TpnlOptions* panel = Open();
+            ASSERT_NE(panel, nullptr);
+            panel->SelectTopic(2);
+            QWidget* page = panel->pcOptions->widget(2);
+            const QRect inside(0, 0, panel->pcOptions->width(), panel->pcOptions->height());
+            QListWidget* list = panel->lbEventList;
+            // A caption may wrap, but its row holds all of it and the list all its rows.
+            int rows = 0;
+            for (int row = 0; row < list->count(); ++row) {
+                const QString text = list->item(row)->text();
+                const QRect place = list->visualItemRect(list->item(row));
+                const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, place.width() - 4, 1000),
+                                                                      Qt::TextWordWrap, text);
+                EXPECT_LE(needed.height(), place.height()) << text.toStdString();
+                EXPECT_LE(needed.width(), list->viewport()->width()) << text.toStdString();
+                rows += place.height();
+            }
+            EXPECT_LE(rows, list->viewport()->height());
+            QList<QWidget*> controls;
+            for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                controls << control;
+            for (QWidget* control : controls) {
+                EXPECT_TRUE(inside.contains(control->geometry())) << control->metaObject()->className();
+                for (QWidget* other : controls)
+                    EXPECT_TRUE(control == other || !control->geometry().intersects(other->geometry()))
+                        << control->metaObject()->className() << " meets "
+                        << other->metaObject()->className();
+            }
+            for (QCheckBox* box : page->findChildren<QCheckBox*>())
+                EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+            QListWidget* topics = panel->lbTopicList;
+            for (int row = 0; row < topics->count(); ++row)
+                EXPECT_GE(topics->visualItemRect(topics->item(row)).height(),
+                          topics->fontMetrics().height() + 3);
+            Close();
+        }
+    }
+    Host.Language = nullptr;
+}
+
 TEST_F(PanelTest, ClosingWithoutChangesWritesTheFileAndReloadsTheLanguage)
 {
     Open();
