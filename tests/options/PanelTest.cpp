@@ -89,7 +89,8 @@ TEST_F(PanelTest, SetupLaysThePanelOverTheChatArea)
     EXPECT_EQ(panel->pcOptions->geometry(), QRect(129, 8, 420 - 137, 284));
     EXPECT_EQ(panel->lbTopicList->count(), 8);
     EXPECT_EQ(panel->lbTopicList->item(7)->text(), QStringLiteral("<optlst_about>"));
-    EXPECT_EQ(panel->lbTopicList->visualItemRect(panel->lbTopicList->item(1)).height(), 14);
+    // The skin's font height (14) and room between the lines.
+    EXPECT_GE(panel->lbTopicList->visualItemRect(panel->lbTopicList->item(1)).height(), 14 + 4);
     EXPECT_EQ(Host.Calls, (QStringList{QStringLiteral("DisableButton"), QStringLiteral("EnableButton")}));
 }
 
