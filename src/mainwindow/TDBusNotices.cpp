@@ -1,5 +1,7 @@
 #include "TDBusNotices.h"
 
+#include "Artwork.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -34,7 +36,7 @@ void TDBusNotices::Show(const QString& title, const QString& body, std::function
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // Body text is markup to some servers: a nick or line with "<" must show as typed.
-    call << QStringLiteral("Quillo 2000") << uint(0) << QStringLiteral("quillo2000") << title
+    call << QStringLiteral("Quillo 2000") << uint(0) << QString::fromLatin1(Artwork::kIconName) << title
          << body.toHtmlEscaped() << QStringList{kDefaultAction, QStringLiteral("Open")} << QVariantMap()
          << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

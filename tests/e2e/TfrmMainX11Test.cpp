@@ -155,6 +155,20 @@ TEST_F(TfrmMainX11Test, StartsHiddenWithTheTrayIconAndATrayClickShowsTheWindow)
     EXPECT_TRUE(WaitUntil([this] { return Main->isVisible() && Main->windowHandle()->isExposed(); }));
 }
 
+// Under an XEmbed tray the icon itself carries the unread mark until the window is shown.
+TEST_F(TfrmMainX11Test, UnreadMarkShowsOnTheEmbeddedIconUntilTheWindowIsShown)
+{
+    ASSERT_TRUE(WaitUntil([] { return TrayIconWindow() != nullptr; }));
+    const QWidget* icon = TrayIconWindow();
+    const QImage plain = const_cast<QWidget*>(icon)->grab().toImage();
+    Main->Tray().SetAttention(true);
+    EXPECT_TRUE(WaitUntil([&] { return const_cast<QWidget*>(icon)->grab().toImage() != plain; }));
+    Main->ShowMainForm();
+    ASSERT_TRUE(WaitUntil([this] { return Main->isVisible(); }));
+    EXPECT_FALSE(Main->Tray().Attention());
+    EXPECT_TRUE(WaitUntil([&] { return const_cast<QWidget*>(icon)->grab().toImage() == plain; }));
+}
+
 // Ctrl+C from anywhere goes to the program, not to the focused application.
 TEST_F(TfrmMainX11Test, GlobalHotKeyShowsTheWindow)
 {
