@@ -124,7 +124,7 @@ TChatServer::TNickClash TChatServer::Join(TSession& session)
     session.Loop().Add(&session);
     session.Send(ShareFrame(BuildWelcome()));
     session.Send(ShareFrame(BuildChannelList()));
-    session.SendRoster(roster, version);
+    session.Loop().SendJoinRoster(session, roster, version);
     Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.EnterPhrase, ServerText::Entered))));
     RosterChanged();
     return std::nullopt;

@@ -80,6 +80,20 @@ void TEventLoop::FanOutRoster(const TSharedFrame& roster, std::uint64_t version)
             member->SendRoster(roster, version);
 }
 
+void TEventLoop::SendJoinRoster(TSession& newcomer, const TSharedFrame& roster, std::uint64_t version)
+{
+    // Every list built later holds every earlier newcomer, so a crowd joining keeps one list per
+    // loop waiting, not one (of up to megabytes) per newcomer.
+    std::erase_if(FAwaitingRoster, [&](const std::shared_ptr<TSession>& session) {
+        if (!session->Open() || !session->RosterWaiting())
+            return true;
+        session->SendRoster(roster, version);
+        return false;
+    });
+    newcomer.SendRoster(roster, version);
+    FAwaitingRoster.push_back(newcomer.shared_from_this());
+}
+
 void TEventLoop::ScheduleFlush(std::shared_ptr<TSession> session)
 {
     FDirty.push_back(std::move(session));

@@ -52,6 +52,8 @@ public:
     void Remove(TSession* session);
     void FanOut(const TSharedFrame& frame);
     void FanOutRoster(const TSharedFrame& roster, std::uint64_t version);
+    // A newcomer's own list, which the earlier newcomers still waiting for theirs take instead.
+    void SendJoinRoster(TSession& newcomer, const TSharedFrame& roster, std::uint64_t version);
     void ScheduleFlush(std::shared_ptr<TSession> session);
     // Sessions whose queue is past its high-water mark: checked for progress until it drains.
     void Watch(std::shared_ptr<TSession> session);
@@ -80,6 +82,7 @@ private:
     asio::steady_timer FFlushTimer;
     std::chrono::steady_clock::time_point FLastFlushEnd{};
     std::chrono::steady_clock::duration FLastFlushCost{};
+    std::vector<std::shared_ptr<TSession>> FAwaitingRoster;
     std::vector<std::shared_ptr<TSession>> FWatched;
     asio::steady_timer FWatchTimer;
     std::vector<std::shared_ptr<TSession>> FHeld;

@@ -33,6 +33,7 @@ public:
     void BatchDone();
 
     bool Waiting() const { return !FWaiting.empty(); }
+    bool RosterWaiting() const { return FRosterAt > FTaken; }
     bool Empty() const { return FWaiting.empty() && FBatch.empty(); }
     // Lines only, the batch under way included; the roster is not counted.
     std::size_t Bytes() const { return FBytes; }
@@ -40,7 +41,6 @@ public:
 private:
     bool Fits(std::size_t size) const;
     void Append(TSharedFrame frame);
-    bool RosterWaiting() const { return FRosterAt > FTaken; }
 
     std::deque<TSharedFrame> FWaiting;
     std::vector<TSharedFrame> FBatch;

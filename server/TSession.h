@@ -64,6 +64,7 @@ public:
     TSessionUser& User() { return FUser; }
     const TSessionUser& User() const { return FUser; }
     std::uint64_t RosterVersion() const { return FRosterVersion; }
+    bool RosterWaiting() const { return FQueue.RosterWaiting(); }
 
 private:
     enum class EState

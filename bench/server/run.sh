@@ -192,8 +192,17 @@ for run in 200x8 flood 1000 crowd; do
     row "ngircd-$run"
 done
 for name in quillo ngircd; do
-    echo "$name-flooder: $(field "$name-flooder" flood_lines_per_s) lines/s accepted from the flooder;" \
-        "the stalled client cut after $(field "$name-stalled" cut_after_s) s (-1: not within 40 s)"
+    # The flooder's socket takes far more than the server reads; what counts is what reached a reader.
+    awk -v n="$name" -v w="$(field "$name-flooder" flood_lines_sent)" -v d="$(field "$name-flood" flood_deliveries)" \
+        -v c="$(field "$name-flood" clients)" -v s="$(field "$name-flooder" send_s)" \
+        -v cut="$(field "$name-stalled" cut_after_s)" 'BEGIN { r = (c > 0 && s > 0) ? d / c / s : 0;
+        printf "%s: the flooder wrote %d lines, %.0f lines/s of them reached each reader;", n, w, r;
+        printf " the stalled client was cut off after %s s (-1: not within 40 s)\n", cut }'
+done
+for name in quillo ngircd; do
+    [ "$(field "$name-crowd" mode)" = idle ] &&
+        echo "$name-crowd: only $(field "$name-crowd" joined) of $(field "$name-crowd" clients) joined in" \
+            "$(field "$name-crowd" join_s) s, so no lines were sent"
 done
 for l in quillo-idle ngircd-idle quillo-longnames; do
     echo "$l: $(field "$l" joined) of $(field "$l" clients) joined in $(field "$l" join_s) s," \
