@@ -153,6 +153,7 @@ protected:
     void SlowLines()
     {
         Client->SliceMs = 0;
+        Client->MaxSliceMs = 0;
         QObject::connect(Client.get(), &TClientChat::OnMessage,
                          [](TClientChat*, const QString&, TMessageKind) { QThread::usleep(1100); });
     }

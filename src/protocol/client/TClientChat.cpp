@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -184,6 +185,11 @@ void TClientChat::SocketRead()
         return;
     FReceiving = true;
     const auto done = qScopeGuard([this] { FReceiving = false; });
+    // A slice lasts at least as long as the loop's last turn took, up to MaxSliceMs, so that costly
+    // paints between slices never take more than half of a burst's time.
+    const qint64 turn = FTurn.isValid() ? FTurn.elapsed() : 0;
+    FTurn.invalidate();
+    const qint64 budget = std::max<qint64>(SliceMs, std::min<qint64>(turn, MaxSliceMs));
     QElapsedTimer slice;
     slice.start();
     while (true) {
@@ -200,7 +206,8 @@ void TClientChat::SocketRead()
             FBuffer.Clear();
             FBufferStale = false;
         }
-        if (slice.hasExpired(SliceMs)) {
+        if (slice.hasExpired(budget)) {
+            FTurn.start();
             FSocket->PauseReading(true);
             FSliceTimer->start();
             return;

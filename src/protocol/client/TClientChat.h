@@ -5,6 +5,7 @@
 #include "TUsers.h"
 #include "Types.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,9 +56,11 @@ public:
     // socket out of buffer space does, instead of holding everything the user sends.
     qint64 MaxSendQueue = 4 << 20;
     // How long received frames are handled before the event loop gets its turn (a frame is never
-    // cut, so a slice runs this long plus at most one frame). Shorter slices cost a burst its
-    // throughput in the paints between them.
+    // cut, so a slice runs this long plus at most one frame). A slice stretches to the length of the
+    // loop's last turn, up to MaxSliceMs: the paints between slices would otherwise cost a burst
+    // most of its throughput.
     int SliceMs = 8;
+    int MaxSliceMs = 20;
 
 signals:
     void OnConnecting(TClientChat* sender);
@@ -108,4 +111,5 @@ private:
     // The connection ended while frames still waited: 0 for the peer's close, else the socket
     // error; raised once they are handled.
     std::optional<int> FPendingEnd;
+    QElapsedTimer FTurn; // from the end of a slice to the next
 };
