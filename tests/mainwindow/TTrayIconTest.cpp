@@ -1,6 +1,10 @@
 #include "TTrayIcon.h"
 
+#include "TLanguage.h"
+
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -66,4 +70,23 @@ TEST(TTrayIcon, AnimationRunsThreeFourFiveTwoAndContinuesAcrossAttempts)
     EXPECT_EQ(NextFrames(tray, 2), (std::vector<int>{4, 5}));
     tray.ShowFrame(1);
     EXPECT_EQ(tray.Frame(), 1);
+}
+
+// A language file that lacks a caption key keeps the built-in word for that item only.
+TEST(TTrayIcon, MenuCaptionsComeFromTheLanguageWithTheBuiltInWordsForMissingKeys)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("Partial.lng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[main]\r\ntray_open=Open\r\ntray_about=About ...\r\n");
+    file.close();
+    TLanguage language(dir.path());
+    language.Load("Partial.lng");
+    TTrayIcon tray;
+    tray.SetCaptions(language);
+    QStringList items;
+    for (QAction* action : tray.Menu().actions())
+        items << action->text();
+    EXPECT_EQ(items,
+              (QStringList{"Open", QStringLiteral("Настройки"), "About ...", QStringLiteral("Выход")}));
 }
