@@ -309,10 +309,10 @@ TEST_F(RichEditTest, AHugeLineDoesNotStallTheLoop)
     FView.show();
     AddSystemLines(100);
     QCoreApplication::processEvents();
-    for (const QString& line : {QString(1 << 20, u'x'), Words(1 << 20)}) {
-        SCOPED_TRACE(line.left(8).toStdString());
-        const qint64 stall =
-            LongestStall(*FView.viewport(), [&] { FView.ShowMessage("Arial|0|10|" + kGS + line, mkBasic); });
+    for (const QString& text : {QString(1 << 20, u'x'), Words(1 << 20)}) {
+        SCOPED_TRACE(text.left(8).toStdString());
+        const QString line = "Arial|0|10|" + kGS + text;
+        const qint64 stall = LongestStall(*FView.viewport(), [&] { FView.ShowMessage(line, mkBasic); });
         EXPECT_LT(stall, 50);
         EXPECT_TRUE(FView.LineText(0).endsWith(kCutMark));
     }

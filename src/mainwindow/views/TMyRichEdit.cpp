@@ -33,10 +33,9 @@ constexpr qreal kLargestPoints = 30;
 std::pair<QStringView, QStringView> BasicFields(QStringView text)
 {
     const auto cut = [](QStringView field) {
-        for (qsizetype i = 0; i < field.size(); ++i)
-            if (field[i] == QChar(GS) || field[i] == QChar(US))
-                return field.first(i);
-        return field;
+        const qsizetype group = field.indexOf(QChar(GS));
+        const qsizetype unit = field.first(group < 0 ? field.size() : group).indexOf(QChar(US));
+        return field.first(unit >= 0 ? unit : group >= 0 ? group : field.size());
     };
     const qsizetype separator = text.indexOf(QChar(GS));
     if (separator < 0)
