@@ -4,6 +4,8 @@
 #include <QStringView>
 
 // A typed line holds 255 characters; far more than that is a peer's attempt to stall the layout.
+// 300 lines this long in 30-point letters, even one letter to a row, stay within the 2^25 pixels
+// that Qt's fixed-point layout can hold.
 inline constexpr qsizetype kShownLength = 2000;
 inline constexpr QChar kCutMark = u'\u2026';
 // Invisible, and where the layout may wrap a run too long for a line.
@@ -12,7 +14,7 @@ inline constexpr QChar kBreakChance = u'\u200B';
 struct TShownText
 {
     QString Text;
-    bool Cut; // Text is the first kShownLength characters; the mark is the caller's to add
+    bool Cut; // Text is the start of the line, at most kShownLength; the mark is the caller's to add
 };
 
 // What the view shows of a line: control characters removed, a tab or a line break a blank (so one
