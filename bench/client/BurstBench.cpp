@@ -11,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdio>
 #include <limits>
@@ -47,7 +46,6 @@ TBurst Burst(int sliceMs)
     client.Port = peer.Port();
     client.SliceMs = sliceMs;
     int lines = 0;
-    bool closed = false;
     QElapsedTimer clock;
     QObject::connect(&client, &TClientChat::OnConnect, [&] { clock.start(); });
     QObject::connect(&client, &TClientChat::OnMessage,
@@ -55,11 +53,10 @@ TBurst Burst(int sliceMs)
                          ++lines;
                          view.ShowMessage(text, kind);
                      });
-    QObject::connect(&client, &TClientChat::OnDisconnect, [&] { closed = true; });
-    QTest::qWait(50);
+    RunLoop(50);
     TResponsiveness meter;
     client.Connect();
-    (void)QTest::qWaitFor([&] { return closed; }, 120000);
+    RunLoop(120000, &client);
     return {meter.LongestTickGapMs(), meter.PingPercentileMs(0.95), meter.LongestPingMs(),
             double(clock.nsecsElapsed()) / 1e6, lines};
 }

@@ -3,8 +3,11 @@
 //   ClientBench [--roster | --burst]
 #include "ClientBench.h"
 #include "Codec.h"
+#include "TClientChat.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -21,6 +24,16 @@ double ThreadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void RunLoop(int ms, TClientChat* untilClosed)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (untilClosed)
+        QObject::connect(untilClosed, &TClientChat::OnDisconnect, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+    loop.exec();
 }
 
 std::string RawFrame(int frameClass, int code, const std::string& body)

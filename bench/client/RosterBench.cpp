@@ -19,7 +19,6 @@
 #include <QEvent>
 #include <QListView>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -211,14 +210,12 @@ void ChangesThroughTheSocket()
     rig.Client.Options = &options;
     rig.Client.Port = peer.Port();
     int changes = 0;
-    bool closed = false;
     QObject::connect(&rig.Client, &TClientChat::OnChangeUserStatus, [&] { ++changes; });
-    QObject::connect(&rig.Client, &TClientChat::OnDisconnect, [&] { closed = true; });
     double idleP95 = 0;
     double idleLongest = 0;
     {
         TResponsiveness idle;
-        QTest::qWait(500);
+        RunLoop(500);
         idleP95 = idle.PingPercentileMs(0.95);
         idleLongest = idle.LongestPingMs();
     }
@@ -228,7 +225,7 @@ void ChangesThroughTheSocket()
     QObject::connect(&rig.Client, &TClientChat::OnUserList,
                      [&] { QTimer::singleShot(0, [&] { busy.emplace(); }); });
     rig.Client.Connect();
-    (void)QTest::qWaitFor([&] { return closed; }, (kSeconds + 30) * 1000);
+    RunLoop((kSeconds + 30) * 1000, &rig.Client);
     if (!busy) {
         std::printf("the roster did not arrive\n");
         return;
