@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 
 #include <xcb/xcb.h>
 
@@ -22,7 +23,11 @@ bool WaylandAnswers()
         return false;
     const QString path =
         QDir::isAbsolutePath(name) ? name : QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(name);
-    return QFileInfo(path).exists() && !QFileInfo(path).isFile() && !QFileInfo(path).isDir();
+    if (!QFileInfo(path).exists() || QFileInfo(path).isFile() || QFileInfo(path).isDir())
+        return false;
+    // Without Qt's Wayland plugin (qt6-wayland) the compositor is of no use to us.
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty();
 }
 } // namespace
 

@@ -1,10 +1,14 @@
 // The client's answers that need no display, run as the built program.
 #include "Printers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocalServer>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -72,5 +76,20 @@ TEST(CommandLine, WithoutADisplayItSaysSoInOneLineAndEndsWithOne)
         EXPECT_TRUE(run.Err.startsWith("Quillo 2000 needs an X or Wayland display")) << run.Err.toStdString();
         EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
     }
+}
+// A compositor's socket is there, but Qt has no Wayland plugin to speak to it with.
+TEST(CommandLine, WaylandWithoutQtsWaylandPluginCountsAsNoDisplay)
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    if (!platforms.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty())
+        GTEST_SKIP() << "Qt's Wayland plugin is installed here";
+    QTemporaryDir runtime;
+    QLocalServer compositor;
+    ASSERT_TRUE(compositor.listen(runtime.filePath(QStringLiteral("wayland-test"))));
+    const TRun run = RunClient({}, {{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-test")},
+                                    {QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.startsWith("Quillo 2000 needs an X or Wayland display")) << run.Err.toStdString();
+    EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
 }
 } // namespace
