@@ -417,10 +417,11 @@ bool TSession::Consume(const char* data, std::size_t size)
         return false;
     }
     // Only whole frames count as being heard from; a frame begun has its own time to end in.
+    // Frames left buffered for want of budget are whole, and waiting on the server.
     const auto now = TClock::now();
-    if (whole && FLoggedIn)
+    if ((whole || FOutOfBudget) && FLoggedIn)
         FDeadline = now + FServer.Options().IdleTimeout;
-    if (FFrames.Pending() == 0)
+    if (FFrames.Pending() == 0 || FOutOfBudget)
         FFrameBegun = {};
     else if (whole || FFrameBegun == TClock::time_point{})
         FFrameBegun = now;

@@ -682,6 +682,29 @@ TEST(TChatServerTimeoutTest, ATrickleThatNeverEndsAFrameIsClosed)
     }
 }
 
+// Whole lines the server leaves buffered for want of line budget are no unfinished frame of the
+// client's, however long the budget takes to refill.
+TEST(TChatServerTimeoutTest, LinesWaitingForBudgetAreNotTakenForAnUnfinishedFrame)
+{
+    TServerOptions options = TServerHarness::FastOptions();
+    options.FrameTimeout = 200ms;
+    options.LineBurst = 1;
+    options.LineRate = 2;
+    TServerHarness server(options);
+    TTestClient ann(server.Port());
+    ann.Login("Ann");
+    std::string lines;
+    for (int i = 0; i < 4; ++i)
+        lines += BuildLine(mkWhisper, Font, "Ann", std::to_string(i));
+    ann.Send(lines);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto frame = ann.ReadFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(*frame, Frame(4, 2, "Ann: " + std::to_string(i)));
+    }
+}
+
 TEST(TChatServerTimeoutTest, AnUnfinishedLoginIsClosedByTheFrameTimeOut)
 {
     TServerOptions options = TServerHarness::FastOptions();
