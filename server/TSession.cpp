@@ -299,6 +299,11 @@ void TSession::OnWritten(const asio::error_code& error)
 void TSession::BeginIdleClock()
 {
     FDeadline = TClock::now() + FServer.Options().IdleTimeout;
+    // An idle time shorter than the login time moves the deadline forward: the timer must follow.
+    if (FTimer.expiry() > FDeadline) {
+        FTimer.cancel();
+        ArmTimer();
+    }
 }
 
 TSession::TClock::time_point TSession::Deadline() const

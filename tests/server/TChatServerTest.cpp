@@ -668,7 +668,8 @@ TEST(TChatServerTimeoutTest, ATrickleThatNeverEndsAFrameIsClosed)
         // The unfinished line never gets its US: only its first bytes are sent, again and again.
         const std::string trickle = c.Error.empty() ? c.Bytes : c.Bytes.substr(0, c.Bytes.size() - 1);
         std::optional<std::string> error;
-        const auto until = std::chrono::steady_clock::now() + 4 * std::max(c.Idle, c.Frame);
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + 4 * std::max(c.Idle, c.Frame);
         for (std::size_t i = 0; !error && std::chrono::steady_clock::now() < until; ++i) {
             ann.Send(trickle.substr(i % trickle.size(), 1));
             error = ann.ReadUntil(20, 1, 50ms);
@@ -677,6 +678,8 @@ TEST(TChatServerTimeoutTest, ATrickleThatNeverEndsAFrameIsClosed)
             EXPECT_FALSE(error);
         } else {
             EXPECT_EQ(error, Error(c.Error));
+            // By the shorter time-out, long before the longer one could have caught it.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::max(c.Idle, c.Frame) / 2);
             EXPECT_TRUE(ann.WaitClosed());
         }
     }
