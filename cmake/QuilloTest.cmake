@@ -2,6 +2,7 @@
 #   unit: plain GoogleTest main, no Qt application
 #   gui:  Qt application on the offscreen platform
 #   x11:  Qt application on a real X server (DISPLAY set by scripts/test)
+#   wayland: under a Wayland compositor with XWayland (scripts/westonsession.sh); each test names its platform
 find_package(GTest REQUIRED)
 
 function(quillo_add_test)

@@ -61,6 +61,7 @@ TfrmMain::TfrmMain(const TProgramFolders& folders, TfrmSplash* splash, TSoundOut
       FMessageSink(std::move(messages))
 {
     AdoptPrefetch(std::move(firstSkin));
+    Outline.Prepare(*this);
     setWindowTitle(QStringLiteral("Quillo2000"));
     setWindowIcon(Artwork::ProgramIcon());
     QFont form(QStringLiteral("MS Sans Serif"));
@@ -427,9 +428,7 @@ void TfrmMain::OnAppDeactivate()
 void TfrmMain::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    if (!MainPicture.isNull())
-        p.drawImage(0, 0, MainPicture);
+    PaintBackground(p);
 }
 
 void TfrmMain::mousePressEvent(QMouseEvent* event)

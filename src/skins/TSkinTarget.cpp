@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <cstdio>
 #include <utility>
@@ -74,9 +75,6 @@ QImage ReadPicture(const TSkinIni& ini, const TSkinArchive& archive, const QStri
 
 // A package may list hundreds of broken fonts; its one message names the first few.
 constexpr qsizetype kFontNamesShown = 10;
-
-// The invisible outline: Qt treats an empty mask as none, so the mask lies wholly outside the window.
-const QRegion kNothingVisible(-1, -1, 1, 1);
 
 } // namespace
 
@@ -197,10 +195,10 @@ void TSkinTarget::ApplyRegion(const TSkinIni& ini)
     case TMainRegion::TKind::NoChange:
         break;
     case TMainRegion::TKind::NoRegion:
-        SkinWindow()->clearMask();
+        Outline.Clear(*SkinWindow());
         break;
     case TMainRegion::TKind::Shape:
-        SkinWindow()->setMask(outline.Region.isEmpty() ? kNothingVisible : outline.Region);
+        Outline.Apply(*SkinWindow(), outline.Region);
         break;
     }
 }
@@ -347,4 +345,13 @@ void TSkinTarget::SetLanguage()
             SkinButtons[i]->setToolTip(LanguageText(QString::fromLatin1(kSkinButtons[i].HintKey)));
         }
     }
+}
+
+void TSkinTarget::PaintBackground(QPainter& painter)
+{
+    QWidget* window = SkinWindow();
+    painter.setClipRegion(TWindowOutline::PaintArea(*window));
+    painter.fillRect(window->rect(), Qt::black);
+    if (!MainPicture.isNull())
+        painter.drawImage(0, 0, MainPicture);
 }

@@ -5,6 +5,7 @@
 #include "TImgButton.h"
 #include "TSkinFonts.h"
 #include "TSkinProgress.h"
+#include "TWindowOutline.h"
 
 #include <QImage>
 #include <QList>
@@ -14,6 +15,7 @@
 #include <array>
 #include <memory>
 
+class QPainter;
 class TSkinTarget;
 class TSkinIni;
 class TSkinArchive;
@@ -60,6 +62,8 @@ public:
     void UnLoadRegions();
     // Gives each button its hint text from LanguageText.
     void SetLanguage();
+    // The window's own surface, for its paintEvent: MainPicture on black, within the outline only.
+    void PaintBackground(QPainter& painter);
     bool SkinLoading() const { return FLoading; }
 
     // The window to shape (mask), size and parent the buttons to.
@@ -124,6 +128,8 @@ public:
     TCursorTable Cursors;
     // Emits SkinTotalPercentDone while a package unpacks.
     TSkinProgress SkinProgress;
+    // The window's constructor has it prepare the window.
+    const TWindowOutline Outline;
 
     const QString& ProgramDir() const { return FProgramDir; }
     // A reading from StartPrefetch, for PrefetchSkin and LoadSkin to take over.

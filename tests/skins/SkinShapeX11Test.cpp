@@ -1,49 +1,122 @@
-// The outline shapes the real window: pixels outside it show what lies beneath.
+// The outline cuts the real window: pixels outside it show what lies beneath, whether the X server
+// cuts the window or a compositor shows the whole of it (then it must be transparent there).
 #include "Printers.h"
 #include "SkinPackages.h"
 #include "TTestSkinWindow.h"
 
+#include <QDir>
 #include <QGuiApplication>
-#include <QPalette>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace {
 
 constexpr QRgb kWindowColour = 0xFF00C800;
+constexpr QSize kForm(200, 100);
 constexpr QPoint kPlace(200, 200);
-constexpr int kSettleTimeoutMs = 3000;
+constexpr int kSettleTimeoutMs = 5000;
+constexpr int kShooterTimeoutMs = 5000;
+
+// What the user sees. Under a Wayland compositor only the compositor knows: X reads of an XWayland
+// root show none of its composition, so its own screenshot is taken (weston runs with --debug).
+QImage Screen()
+{
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QTemporaryDir dir;
+    QProcess shooter;
+    shooter.setWorkingDirectory(dir.path());
+    shooter.start(QStringLiteral("weston-screenshooter"), {});
+    if (!shooter.waitForFinished(kShooterTimeoutMs) || shooter.exitCode() != 0)
+        return {};
+    const QStringList shots = QDir(dir.path()).entryList({QStringLiteral("*.png")});
+    return shots.isEmpty() ? QImage() : QImage(dir.filePath(shots.first()));
+}
+
+// A compositor may place the window where it likes: it is found by its colour, whose leftmost
+// column and topmost row meet at the window's origin for the outlines below.
+std::optional<QPoint> FindWindow(const QImage& screen)
+{
+    std::optional<QPoint> origin;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if ((screen.pixel(x, y) | 0xFF000000) == kWindowColour)
+                origin = origin ? QPoint(std::min(origin->x(), x), std::min(origin->y(), y)) : QPoint(x, y);
+    return origin;
+}
+
+struct TShown
+{
+    QImage Screen;
+    QPoint Origin;
+    QRgb Pixel(QPoint p) const { return Screen.pixel(Origin + p) | 0xFF000000; }
+};
+
+// The window is shown with its outline, and the screen read once it shows the window in place.
+std::optional<TShown> ShowShaped(TTestSkinWindow& window, QPoint ring)
+{
+    window.move(kPlace);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return std::nullopt;
+    std::optional<TShown> shown;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QImage screen = Screen();
+            const std::optional<QPoint> origin = FindWindow(screen);
+            if (origin && (screen.pixel(*origin + ring) | 0xFF000000) == kWindowColour)
+                shown = TShown{screen, *origin};
+            return shown.has_value();
+        },
+        kSettleTimeoutMs);
+    return shown;
+}
+
+TTestPackage ShapedPackage(const QString& outline)
+{
+    TTestPackage package;
+    package.Set("main|MainRegion", outline);
+    QImage main(kForm, QImage::Format_RGB32);
+    main.fill(kWindowColour);
+    package.Files["main.bmp"] = TTestPackage::Bmp(main);
+    return package;
+}
+
+// The backdrop, or the backdrop darkened by the shadow weston draws under a frameless X window;
+// never the window, nor the grey or black of a surface left unpainted.
+bool ShowsBackdrop(QRgb pixel, QRgb backdrop)
+{
+    const double scale = double(qBlue(pixel)) / qMax(1, qBlue(backdrop));
+    const auto near = [scale](int seen, int drawn) { return std::abs(seen - scale * drawn) <= 4; };
+    return scale > 0.3 && scale < 1.02 && near(qRed(pixel), qRed(backdrop)) &&
+           near(qGreen(pixel), qGreen(backdrop));
+}
 
 TEST(SkinShapeX11Test, OutlineCutsTheWindow)
 {
     QTemporaryDir dir;
-    TTestPackage package;
-    package.Set("main|MainRegion", "rect(0,0,120,80)!xor elliptic(30,20,90,60)");
-    package.Write(dir.filePath("Skins"), "shape.qsk");
+    ShapedPackage("rect(0,0,120,80)!xor elliptic(30,20,90,60)").Write(dir.filePath("Skins"), "shape.qsk");
     TTestSkinWindow window(dir.path());
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor::fromRgb(kWindowColour));
-    window.setPalette(palette);
-    window.setAutoFillBackground(true);
     window.LoadSkin("shape.qsk");
-    window.move(kPlace);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-    QScreen* screen = QGuiApplication::primaryScreen();
-    auto pixel = [&](QPoint p) {
-        const QPoint at = window.mapToGlobal(p);
-        return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0) | 0xFF000000;
-    };
     const QPoint ring(115, 75); // clear of the buttons
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pixel(ring) == kWindowColour; }, kSettleTimeoutMs));
-    EXPECT_EQ(pixel(QPoint(119, 79)), kWindowColour) << std::hex << pixel(QPoint(119, 79));
-    EXPECT_NE(pixel(QPoint(60, 40)), kWindowColour);  // the elliptic hole
-    EXPECT_NE(pixel(QPoint(150, 50)), kWindowColour); // inside the window's rectangle, outside its outline
-    EXPECT_NE(pixel(QPoint(120, 79)), kWindowColour); // the right edge is not part of a rectangle
+    const std::optional<TShown> shown = ShowShaped(window, ring);
+    ASSERT_TRUE(shown) << "the window never showed";
+    const QRgb backdrop = shown->Pixel(QPoint(-100, -100));
+    EXPECT_EQ(shown->Pixel(QPoint(119, 79)), kWindowColour) << std::hex << shown->Pixel(QPoint(119, 79));
+    // The hole, and inside the window's rectangle but outside its outline: the right edge is not
+    // part of a rectangle.
+    for (const QPoint outside : {QPoint(60, 40), QPoint(150, 50), QPoint(120, 79), QPoint(199, 99)})
+        EXPECT_PRED2(ShowsBackdrop, shown->Pixel(outside), backdrop)
+            << outside.x() << "," << outside.y() << " " << std::hex << shown->Pixel(outside) << " over "
+            << backdrop;
 }
 
 } // namespace

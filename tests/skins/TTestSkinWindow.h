@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStringList>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ public:
             button = new TImgButton(this);
         }
         Cursors.Use(this, crArrow);
+        Outline.Prepare(*this);
     }
 
     QWidget* SkinWindow() override { return this; }
@@ -32,6 +34,11 @@ public:
     void SkinPicturesChanged() override { ++PictureChanges; }
     QString LanguageText(const QString& key) const override { return Language.value(key); }
     void ShowSkinMessage(const QString& text) override { Messages.append(text); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        PaintBackground(painter);
+    }
 
     void OnRequestClick(TCustomImgButton*) override { Clicks.append("Request"); }
     void OnIgnoreClick(TCustomImgButton*) override { Clicks.append("Ignore"); }
