@@ -94,6 +94,8 @@ TTestPackage ShapedPackage(const QString& outline)
 // never the window, nor the grey or black of a surface left unpainted.
 bool ShowsBackdrop(QRgb pixel, QRgb backdrop)
 {
+    if (pixel == backdrop)
+        return true;
     const double scale = double(qBlue(pixel)) / qMax(1, qBlue(backdrop));
     const auto near = [scale](int seen, int drawn) { return std::abs(seen - scale * drawn) <= 4; };
     return scale > 0.3 && scale < 1.02 && near(qRed(pixel), qRed(backdrop)) &&
