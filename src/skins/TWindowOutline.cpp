@@ -1,6 +1,8 @@
 #include "TWindowOutline.h"
 
+#include <QChildEvent>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -37,11 +39,16 @@ bool XComposited(xcb_connection_t* connection, int screen)
     return present;
 }
 
+bool OnWayland()
+{
+    return qGuiApp && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool DisplayComposited()
 {
     if (!qGuiApp)
         return false;
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (OnWayland())
         return true;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
@@ -55,14 +62,52 @@ bool DisplayComposited()
     std::free(host);
     return XComposited(x11->connection(), screen);
 }
+// Lies over all the window's controls, takes no input, and clears what they drew outside the
+// outline; it is repainted after any of them, as it overlaps them.
+class TOutsideEraser : public QWidget
+{
+public:
+    explicit TOutsideEraser(QWidget& window) : QWidget(&window), FWindow(window)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window.rect());
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &FWindow)
+            return false;
+        if (event->type() == QEvent::Resize)
+            setGeometry(FWindow.rect());
+        else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child() != this)
+            raise();
+        return false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.setClipRegion(QRegion(rect()) - TWindowOutline::PaintArea(FWindow));
+        painter.fillRect(rect(), Qt::transparent);
+    }
+
+private:
+    QWidget& FWindow;
+};
 } // namespace
 
-TWindowOutline::TWindowOutline() : FComposited(DisplayComposited()) {}
+TWindowOutline::TWindowOutline() : FComposited(DisplayComposited()), FClearsControls(OnWayland()) {}
 
 void TWindowOutline::Prepare(QWidget& window) const
 {
     if (FComposited)
         window.setAttribute(Qt::WA_TranslucentBackground);
+    if (FClearsControls)
+        (new TOutsideEraser(window))->show();
 }
 
 void TWindowOutline::Apply(QWidget& window, const QRegion& outline) const

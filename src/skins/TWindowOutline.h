@@ -8,13 +8,14 @@ class QWidget;
 // it along the window's mask (the X Shape outline). A compositor (an X compositing manager,
 // XWayland's window manager, a Wayland compositor) shows the window's whole surface whatever the
 // shape, so there the window is drawn with per-pixel alpha, transparent outside its outline, and
-// the mask only gives the region that takes input.
+// the mask only gives the region that takes input. On X the shape still cuts what the window's
+// controls draw; a Wayland compositor cuts nothing, so there the window's surface is cleared
+// outside the outline over its controls too.
 class TWindowOutline
 {
 public:
     // Asks the display the application runs on, once.
     TWindowOutline();
-    explicit TWindowOutline(bool composited) : FComposited(composited) {}
 
     bool Composited() const { return FComposited; }
     // Called before the window's native window exists: its visual is chosen when it is created.
@@ -29,4 +30,5 @@ private:
     void Repaint(QWidget& window) const;
 
     bool FComposited = false;
+    bool FClearsControls = false;
 };

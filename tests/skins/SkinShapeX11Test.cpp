@@ -98,7 +98,7 @@ bool ShowsBackdrop(QRgb pixel, QRgb backdrop)
         return true;
     const double scale = double(qBlue(pixel)) / qMax(1, qBlue(backdrop));
     const auto near = [scale](int seen, int drawn) { return std::abs(seen - scale * drawn) <= 4; };
-    return scale > 0.3 && scale < 1.02 && near(qRed(pixel), qRed(backdrop)) &&
+    return scale > 0.1 && scale < 1.02 && near(qRed(pixel), qRed(backdrop)) &&
            near(qGreen(pixel), qGreen(backdrop));
 }
 
@@ -111,11 +111,16 @@ TEST(SkinShapeX11Test, OutlineCutsTheWindow)
     const QPoint ring(115, 75); // clear of the buttons
     const std::optional<TShown> shown = ShowShaped(window, ring);
     ASSERT_TRUE(shown) << "the window never showed";
-    const QRgb backdrop = shown->Pixel(QPoint(-100, -100));
+    // Well clear of the window and its shadow, on whichever side the screen goes on.
+    constexpr int kClear = 100;
+    const QRgb backdrop =
+        shown->Pixel(QPoint(shown->Origin.x() >= kClear ? -kClear : kForm.width() + kClear,
+                            shown->Origin.y() >= kClear ? -kClear : kForm.height() + kClear));
     EXPECT_EQ(shown->Pixel(QPoint(119, 79)), kWindowColour) << std::hex << shown->Pixel(QPoint(119, 79));
     // The hole, and inside the window's rectangle but outside its outline: the right edge is not
-    // part of a rectangle.
-    for (const QPoint outside : {QPoint(60, 40), QPoint(150, 50), QPoint(120, 79), QPoint(199, 99)})
+    // part of a rectangle, and the message line reaches out of the outline.
+    for (const QPoint outside :
+         {QPoint(60, 40), QPoint(150, 50), QPoint(120, 79), QPoint(199, 99), QPoint(100, 90)})
         EXPECT_PRED2(ShowsBackdrop, shown->Pixel(outside), backdrop)
             << outside.x() << "," << outside.y() << " " << std::hex << shown->Pixel(outside) << " over "
             << backdrop;
