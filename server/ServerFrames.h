@@ -47,6 +47,11 @@ inline constexpr std::string_view NotOwnLine =
 inline constexpr std::string_view PosesAsServer =
     "Line not relayed: the font \"system\" is kept for server lines.";
 inline constexpr std::string_view UnknownId = "No user with the Id ";
+inline constexpr std::string_view TooManyFromAddress =
+    "Too many connections from your address (the limit is %1).";
+inline constexpr std::string_view ConnectingTooFast =
+    "Too many new connections from your address; try again in a few seconds.";
+inline constexpr std::string_view ServerFull = "The server is full; try again later.";
 inline constexpr std::string_view Entered = " entered the chat.";
 inline constexpr std::string_view Left = " left the chat.";
 } // namespace ServerText

@@ -9,9 +9,30 @@
 #include <asio/post.hpp>
 
 #include <algorithm>
+#include <sys/resource.h>
 
 namespace {
 constexpr auto AcceptRetryDelay = std::chrono::milliseconds(100);
+// Descriptors kept back from clients: listeners, the loops' own, log files, a reload's reads.
+constexpr std::size_t ReservedDescriptors = 64;
+// Refused connections still being told why, beyond the ceiling; past these they are closed unheard.
+constexpr std::size_t RefusalSlack = 32;
+
+std::size_t DescriptorCeiling()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::size_t{1} << 20;
+    const auto soft = static_cast<std::size_t>(limit.rlim_cur);
+    return soft > 2 * ReservedDescriptors ? soft - ReservedDescriptors - RefusalSlack : soft / 2;
+}
+
+asio::ip::address Unmapped(const asio::ip::address& address)
+{
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    return address;
+}
 
 asio::ip::tcp::endpoint ListenEndpoint(const TServerOptions& options)
 {
@@ -28,6 +49,9 @@ TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
     : FIo(io), FOptions(std::move(options)), FPressure(FOptions), FAcceptor(io), FAcceptRetry(io),
       FRosterTimer(io)
 {
+    const std::size_t fromDescriptors = DescriptorCeiling();
+    FCeiling =
+        FOptions.MaxConnections == 0 ? fromDescriptors : std::min(FOptions.MaxConnections, fromDescriptors);
     FLoops.push_back(std::make_unique<TEventLoop>(io, FPressure));
     for (int i = 1; i < FOptions.Threads; ++i)
         FLoops.push_back(std::make_unique<TEventLoop>(FPressure));
@@ -75,13 +99,71 @@ void TChatServer::OnAccepted(const asio::error_code& error, asio::ip::tcp::socke
         });
         return;
     }
+    asio::error_code endpointError;
+    const asio::ip::tcp::endpoint peer = socket.remote_endpoint(endpointError);
+    if (endpointError) {
+        Accept();
+        return;
+    }
     auto session = std::make_shared<TSession>(*this, loop, std::move(socket));
+    std::string refusal;
     {
         std::lock_guard lock(FLock);
+        if (FOpenSockets.load(std::memory_order_relaxed) >= FCeiling + RefusalSlack) {
+            // Even the refusals would eat the reserve: closed unheard.
+            Accept();
+            return;
+        }
+        refusal = Admit(Unmapped(peer.address()), *session);
         FSessions.insert(session);
+        FOpenSockets.fetch_add(1, std::memory_order_relaxed);
     }
-    loop.Run([session] { session->Start(); });
+    loop.Run([session, refusal = std::move(refusal)]() mutable { session->Start(std::move(refusal)); });
     Accept();
+}
+
+std::string TChatServer::Admit(const asio::ip::address& address, TSession& session)
+{
+    if (FOpenSockets.load(std::memory_order_relaxed) >= FCeiling)
+        return std::string(ServerText::ServerFull);
+    if (address.is_loopback() && !FOptions.LimitLoopback)
+        return {};
+    const auto now = std::chrono::steady_clock::now();
+    if (FAddresses.size() >= FSweepAt)
+        SweepAddresses(now);
+    std::string key = address.to_string();
+    auto [it, added] = FAddresses.try_emplace(key);
+    TAddressLoad& load = it->second;
+    if (FOptions.ConnectRate > 0) {
+        if (added)
+            load.Tokens = FOptions.ConnectRate;
+        else
+            load.Tokens = std::min(FOptions.ConnectRate,
+                                   load.Tokens + std::chrono::duration<double>(now - load.At).count() *
+                                                     FOptions.ConnectRate);
+        load.At = now;
+        if (load.Tokens < 1)
+            return std::string(ServerText::ConnectingTooFast);
+    }
+    if (FOptions.MaxPerAddress > 0 && load.Connections >= FOptions.MaxPerAddress)
+        return WithNumber(ServerText::TooManyFromAddress, FOptions.MaxPerAddress);
+    load.Tokens -= 1;
+    ++load.Connections;
+    session.SetCountedAddress(std::move(key));
+    return {};
+}
+
+void TChatServer::SweepAddresses(std::chrono::steady_clock::time_point now)
+{
+    // An address with nothing open and a full bucket holds nothing worth remembering.
+    const double rate = FOptions.ConnectRate;
+    std::erase_if(FAddresses, [&](const auto& entry) {
+        const TAddressLoad& load = entry.second;
+        return load.Connections == 0 &&
+               (rate <= 0 ||
+                load.Tokens + std::chrono::duration<double>(now - load.At).count() * rate >= rate);
+    });
+    FSweepAt = std::max<std::size_t>(1024, 2 * FAddresses.size());
 }
 
 void TChatServer::Shutdown()
@@ -135,7 +217,12 @@ void TChatServer::Leave(const std::shared_ptr<TSession>& session)
     const TSessionUser& user = session->User();
     {
         std::lock_guard lock(FLock);
-        if (FSessions.erase(session) == 0 || !session->LoggedIn())
+        if (FSessions.erase(session) == 0)
+            return;
+        if (!session->CountedAddress().empty())
+            if (auto it = FAddresses.find(session->CountedAddress()); it != FAddresses.end())
+                --it->second.Connections;
+        if (!session->LoggedIn())
             return;
         FById.erase(user.Id);
         if (auto it = FByNick.find(NickKey(user.Nick)); it != FByNick.end() && it->second == session.get())

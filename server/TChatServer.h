@@ -58,9 +58,21 @@ public:
     // Called by sessions: the session has closed or is closing and leaves the channel (posted, so
     // that a broadcast that dropped it is not disturbed).
     void Detach(std::shared_ptr<TSession> session);
+    // Called by sessions when their socket is closed: a closing session still holds a descriptor.
+    void SocketClosed() { FOpenSockets.fetch_sub(1, std::memory_order_relaxed); }
 
 private:
+    struct TAddressLoad
+    {
+        std::size_t Connections = 0;
+        double Tokens = 0; // new connections it may still open at once
+        std::chrono::steady_clock::time_point At{};
+    };
+
     void Accept();
+    // Counts the newcomer in, or says why it is refused; under FLock.
+    std::string Admit(const asio::ip::address& address, TSession& session);
+    void SweepAddresses(std::chrono::steady_clock::time_point now);
     void OnAccepted(const asio::error_code& error, asio::ip::tcp::socket socket, TEventLoop& loop);
     void Leave(const std::shared_ptr<TSession>& session);
     TSharedFrame CurrentRosterLocked();
@@ -77,6 +89,7 @@ private:
     asio::ip::tcp::acceptor FAcceptor;
     asio::steady_timer FAcceptRetry;
     std::atomic<bool> FShuttingDown{false};
+    std::atomic<std::size_t> FOpenSockets{0};
 
     // The channel's tables, shared by all loops.
     std::mutex FLock;
@@ -85,6 +98,9 @@ private:
     std::unordered_map<std::string, TSession*> FById;
     std::unordered_map<std::string, TSession*> FByNick; // by NickKey
     std::uint64_t FNextId = 1;
+    std::size_t FCeiling = 0;
+    std::unordered_map<std::string, TAddressLoad> FAddresses;
+    std::size_t FSweepAt = 1024;
     TSharedFrame FRoster;
     std::uint64_t FRosterVersion = 0;
     bool FRosterStale = true;       // to be built anew, not only appended to

@@ -34,11 +34,15 @@ int ParseThreads(std::string_view value)
     return threads;
 }
 
-void ParseListen(std::string_view value, TServerOptions& options)
+std::size_t ParseCount(std::string_view option, std::string_view value, std::size_t most);
+
+void ParseListen(std::string_view option, std::string_view value, std::string& outAddress,
+                 std::uint16_t& outPort)
 {
     const std::size_t colon = value.rfind(':');
     const auto bad = [&] {
-        return std::invalid_argument("--listen needs ADDR:PORT, not \"" + std::string(value) + "\"");
+        return std::invalid_argument(std::string(option) + " needs ADDR:PORT, not \"" + std::string(value) +
+                                     "\"");
     };
     if (colon == std::string_view::npos)
         throw bad();
@@ -54,8 +58,21 @@ void ParseListen(std::string_view value, TServerOptions& options)
     asio::ip::make_address(std::string(address), addressError);
     if (addressError)
         throw bad();
-    options.Address = address;
-    options.Port = static_cast<std::uint16_t>(number);
+    outAddress = address;
+    outPort = static_cast<std::uint16_t>(number);
+}
+
+// Like ParseCount, but 0 is allowed: it turns the limit off.
+std::size_t ParseLimit(std::string_view option, std::string_view value, std::size_t most)
+{
+    return value == "0" ? 0 : ParseCount(option, value, most);
+}
+
+std::string ParseFile(std::string_view option, std::string_view value)
+{
+    if (value.empty())
+        throw std::invalid_argument(std::string(option) + " needs a file name");
+    return std::string(value);
 }
 
 std::size_t ParseCount(std::string_view option, std::string_view value, std::size_t most)
@@ -78,7 +95,22 @@ struct TOptionSetter
 constexpr std::size_t MiB = 1u << 20;
 
 constexpr TOptionSetter Setters[] = {
-    {"--listen", [](TServerOptions& o, std::string_view, std::string_view v) { ParseListen(v, o); }},
+    {"--listen",
+     [](TServerOptions& o, std::string_view n, std::string_view v) { ParseListen(n, v, o.Address, o.Port); }},
+    {"--listen-tls", [](TServerOptions& o, std::string_view n,
+                        std::string_view v) { ParseListen(n, v, o.TlsAddress, o.TlsPort); }},
+    {"--tls-cert",
+     [](TServerOptions& o, std::string_view n, std::string_view v) { o.TlsCertFile = ParseFile(n, v); }},
+    {"--tls-key",
+     [](TServerOptions& o, std::string_view n, std::string_view v) { o.TlsKeyFile = ParseFile(n, v); }},
+    {"--max-per-address", [](TServerOptions& o, std::string_view n,
+                             std::string_view v) { o.MaxPerAddress = ParseLimit(n, v, 1u << 20); }},
+    {"--max-connect-rate",
+     [](TServerOptions& o, std::string_view n, std::string_view v) {
+         o.ConnectRate = static_cast<double>(ParseLimit(n, v, 1u << 20));
+     }},
+    {"--max-connections", [](TServerOptions& o, std::string_view n,
+                             std::string_view v) { o.MaxConnections = ParseLimit(n, v, 1u << 24); }},
     {"--threads",
      [](TServerOptions& o, std::string_view, std::string_view v) { o.Threads = ParseThreads(v); }},
     {"--idle-timeout",
@@ -107,12 +139,20 @@ constexpr TOptionSetter Setters[] = {
 TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 {
     TCommandLine result;
+    bool plainGiven = false;
+    bool tlsGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--help" || arg == "-h") {
             result.Help = true;
             continue;
         }
+        if (arg == "--limit-loopback") {
+            result.Options.LimitLoopback = true;
+            continue;
+        }
+        plainGiven = plainGiven || arg == "--listen";
+        tlsGiven = tlsGiven || arg == "--listen-tls";
         const TOptionSetter* setter = nullptr;
         for (const TOptionSetter& candidate : Setters)
             if (candidate.Name == arg)
@@ -123,6 +163,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             throw std::invalid_argument(std::string(arg) + " needs a value");
         setter->Set(result.Options, arg, args[++i]);
     }
+    TServerOptions& options = result.Options;
+    if (tlsGiven && (options.TlsCertFile.empty() || options.TlsKeyFile.empty()))
+        throw std::invalid_argument("--listen-tls needs --tls-cert and --tls-key");
+    if (!tlsGiven && !(options.TlsCertFile.empty() && options.TlsKeyFile.empty()))
+        throw std::invalid_argument("--tls-cert and --tls-key need --listen-tls");
+    if (tlsGiven && !plainGiven)
+        options.ListenPlain = false;
     return result;
 }
 
@@ -145,8 +192,17 @@ std::string UsageText()
            "  --line-burst N          lines a client may send at once (default 400)\n"
            "  --queue-limit MB        drop a client with this much queued for it (default 16)\n"
            "  --queue-ceiling MB      all clients' queues together; near it senders are held (default 1024)\n"
+           "  --listen-tls ADDR:PORT  also (or, without --listen, only) listen for TLS connections\n"
+           "  --tls-cert FILE         the certificate in PEM, followed by its chain\n"
+           "  --tls-key FILE          the certificate's private key in PEM\n"
+           "  --max-per-address N     connections from one address at once (default 20; 0: no limit)\n"
+           "  --max-connect-rate N    new connections per second from one address (default 10; 0: no limit)\n"
+           "  --limit-loopback        apply the two limits above to loopback addresses too\n"
+           "  --max-connections N     all connections together (default: what the descriptor\n"
+           "                          limit allows, less a reserve)\n"
            "  --help                  show this text\n"
            "\n"
            "Prints one line when it is ready. SIGINT or SIGTERM: every client is told the server is\n"
-           "shutting down, then the server exits with status 0.\n";
+           "shutting down, then the server exits with status 0. SIGHUP: the TLS certificate and key\n"
+           "are read again; if that fails, the old ones stay and the reason goes to standard error.\n";
 }

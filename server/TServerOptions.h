@@ -41,6 +41,20 @@ struct TServerOptions
     std::size_t MaxTotalQueuedBytes = std::size_t{1} << 30;
     // How long a closing connection may take to read its last frame before it is cut.
     std::chrono::milliseconds CloseGrace{2000};
+    // Plain listening; off when only --listen-tls is given.
+    bool ListenPlain = true;
+    // TLS beside (or instead of) the plain port; no TLS while the certificate file is empty.
+    std::string TlsAddress = "127.0.0.1";
+    std::uint16_t TlsPort = 10553;
+    std::string TlsCertFile; // PEM, the chain after the certificate
+    std::string TlsKeyFile;
+    // Operator limits for an open server. Loopback is exempt unless LimitLoopback, so that local
+    // tools and load tests work unchanged. 0 turns a limit off.
+    std::size_t MaxPerAddress = 20;
+    double ConnectRate = 10; // new connections per second from one address, as a burst too
+    bool LimitLoopback = false;
+    // All connections together; 0: what the descriptor limit allows, less a reserve for the server.
+    std::size_t MaxConnections = 0;
 };
 
 struct TCommandLine

@@ -29,7 +29,7 @@ TSession::TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket 
 {
 }
 
-void TSession::Start()
+void TSession::Start(std::string refusal)
 {
     asio::error_code ignored;
     FSocket.set_option(asio::ip::tcp::no_delay(true), ignored);
@@ -40,6 +40,8 @@ void TSession::Start()
     FTokens = static_cast<double>(FServer.Options().LineBurst);
     ArmTimer();
     WaitReadable();
+    if (!refusal.empty())
+        CloseWithError(refusal);
 }
 
 void TSession::Send(TSharedFrame frame)
@@ -209,6 +211,7 @@ void TSession::FinishClose()
         FSocket.set_option(asio::socket_base::linger(true, 0), ignored);
     FSocket.close(ignored);
     FTimer.cancel();
+    FServer.SocketClosed();
 }
 
 void TSession::RequestFlush()

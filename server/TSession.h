@@ -37,7 +37,8 @@ class TSession : public std::enable_shared_from_this<TSession>
 public:
     TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket);
 
-    void Start();
+    // With a refusal, the client is told why and closed as soon as it can read it.
+    void Start(std::string refusal = {});
 
     void Send(TSharedFrame frame);
     void SendRoster(TSharedFrame roster, std::uint64_t version);
@@ -56,6 +57,10 @@ public:
     bool StillHeld();
     void ResumeReading();
     const std::shared_ptr<TSenderLoad>& Load() const { return FLoad; }
+
+    // The address whose connection count holds this session; empty when it is not counted.
+    const std::string& CountedAddress() const { return FCountedAddress; }
+    void SetCountedAddress(std::string key) { FCountedAddress = std::move(key); }
 
     bool LoggedIn() const { return FLoggedIn; }
     void SetLoggedIn() { FLoggedIn = true; }
@@ -115,6 +120,7 @@ private:
     TClock::time_point FBudgetAt;
     bool FOutOfBudget = false;
     TSessionUser FUser;
+    std::string FCountedAddress;
     std::uint64_t FRosterVersion = 0;
     EState FState = EState::Open;
     bool FLoggedIn = false;

@@ -733,3 +733,83 @@ TEST(TChatServerShutdownTest, EveryClientIsToldAndTheLoopEnds)
     }
 }
 } // namespace
+
+namespace {
+TServerOptions LimitedOptions(std::size_t perAddress, double rate, std::size_t ceiling, bool loopback = true)
+{
+    TServerOptions options = TServerHarness::FastOptions();
+    options.MaxPerAddress = perAddress;
+    options.ConnectRate = rate;
+    options.MaxConnections = ceiling;
+    options.LimitLoopback = loopback;
+    return options;
+}
+} // namespace
+
+TEST(TChatServerOperatorLimitsTest, ConnectionsPastALimitAreToldWhyAndClosed)
+{
+    const struct
+    {
+        const char* Name;
+        TServerOptions Options;
+        std::string Text;
+    } cases[] = {
+        {"per address", LimitedOptions(3, 0, 0), "Too many connections from your address (the limit is 3)."},
+        {"rate", LimitedOptions(0, 3, 0),
+         "Too many new connections from your address; try again in a few seconds."},
+        {"ceiling", LimitedOptions(0, 0, 3, false), "The server is full; try again later."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TServerHarness server(c.Options);
+        std::vector<std::unique_ptr<TTestClient>> admitted;
+        for (const char* nick : {"Ann", "Bob", "Cid"}) {
+            admitted.push_back(std::make_unique<TTestClient>(server.Port()));
+            EXPECT_EQ(admitted.back()->Login(nick).size(), 4u);
+        }
+        TTestClient refused(server.Port());
+        EXPECT_EQ(refused.ReadFrame(), Error(c.Text));
+        EXPECT_TRUE(refused.WaitClosed());
+        // Those already in are not disturbed by the refusal.
+        admitted.front()->Send(BuildLine(mkBasic, Font, "Ann", "still here"));
+        EXPECT_TRUE(admitted.back()->WaitFor(Frame(4, 1, Font + GS + "Ann: still here")));
+    }
+}
+
+TEST(TChatServerOperatorLimitsTest, ALimitFreesUpAsConnectionsCloseOrTimePasses)
+{
+    {
+        TServerHarness server(LimitedOptions(1, 0, 0));
+        auto first = std::make_unique<TTestClient>(server.Port());
+        first->Login("Ann");
+        first.reset();
+        // The slot comes back once the server has seen the close.
+        bool admitted = false;
+        for (int attempt = 0; attempt < 50 && !admitted; ++attempt) {
+            TTestClient next(server.Port());
+            next.Send(BuildLogin("Bob", "cat.gif", "", ""));
+            admitted = next.ReadFrame() == Welcome;
+            if (!admitted)
+                std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(admitted);
+    }
+    {
+        TServerHarness server(LimitedOptions(0, 2, 0));
+        TTestClient a(server.Port()), b(server.Port()), c(server.Port());
+        EXPECT_TRUE(c.ReadFrame().has_value());
+        std::this_thread::sleep_for(600ms); // a token and then some at two a second
+        TTestClient d(server.Port());
+        EXPECT_EQ(d.Login("Dan").size(), 4u);
+    }
+}
+
+TEST(TChatServerOperatorLimitsTest, LoopbackIsExemptUnlessAskedFor)
+{
+    TServerHarness server(LimitedOptions(1, 1, 0, false));
+    std::vector<std::unique_ptr<TTestClient>> clients;
+    for (const char* nick : {"Ann", "Bob", "Cid", "Dan"}) {
+        clients.push_back(std::make_unique<TTestClient>(server.Port()));
+        EXPECT_EQ(clients.back()->Login(nick).size(), 4u);
+    }
+}
