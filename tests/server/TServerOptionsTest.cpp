@@ -47,6 +47,25 @@ TEST(TServerOptionsTest, AcceptedValues)
     EXPECT_EQ(limits.MaxTotalQueuedBytes, std::size_t{512} << 20);
     EXPECT_EQ(limits.LineRate, 30);
     EXPECT_EQ(limits.LineBurst, 60u);
+
+    const TServerOptions open = Parse({"--max-per-address", "0", "--max-connect-rate", "5",
+                                       "--limit-loopback", "--max-connections", "900"});
+    EXPECT_EQ(open.MaxPerAddress, 0u);
+    EXPECT_EQ(open.ConnectRate, 5);
+    EXPECT_TRUE(open.LimitLoopback);
+    EXPECT_EQ(open.MaxConnections, 900u);
+
+    // TLS alone turns the plain port off; both given keeps both.
+    const TServerOptions tls =
+        Parse({"--listen-tls", "0.0.0.0:7000", "--tls-cert", "c.pem", "--tls-key", "k.pem"});
+    EXPECT_FALSE(tls.ListenPlain);
+    EXPECT_EQ(tls.TlsAddress, "0.0.0.0");
+    EXPECT_EQ(tls.TlsPort, 7000);
+    EXPECT_EQ(tls.TlsCertFile, "c.pem");
+    EXPECT_TRUE(
+        Parse({"--listen-tls", "[::]:7000", "--tls-cert", "c", "--tls-key", "k", "--listen", "127.0.0.1:1"})
+            .ListenPlain);
+    EXPECT_TRUE(ParseCommandLine({}).Options.ListenPlain);
 }
 
 TEST(TServerOptionsTest, RefusedValues)
@@ -71,6 +90,12 @@ TEST(TServerOptionsTest, RefusedValues)
         {"--queue-limit", "1.5"},
         {"--queue-ceiling", ""},
         {"--line-rate", "0"},
+        {"--max-per-address", "-1"},
+        {"--max-connect-rate", "1.5"},
+        {"--listen-tls", "127.0.0.1:7000"},
+        {"--listen-tls", "127.0.0.1:7000", "--tls-cert", "c.pem"},
+        {"--tls-cert", "c.pem", "--tls-key", "k.pem"},
+        {"--listen-tls", "nowhere", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
