@@ -12,6 +12,7 @@ struct TIniName
 };
 
 const QString kServerList = QStringLiteral("ServerList");
+const QString kCertificates = QStringLiteral("Certificates");
 
 TIniName SplitKey(std::string_view key)
 {
@@ -88,6 +89,10 @@ void TOptions::Load(const QString& fileName)
         FExtraChanged[i] = false;
     }
     FServers = ini.ReadSection(kServerList);
+    FCertificates.clear();
+    for (const QString& server : ini.ReadSection(kCertificates))
+        FCertificates.insert(server.toLower(), ini.ReadString(kCertificates, server));
+    FCertificatesChanged = false;
 }
 
 void TOptions::Save()
@@ -105,5 +110,20 @@ void TOptions::Save()
     ini.EraseSection(kServerList);
     for (const QString& server : FServers)
         ini.WriteString(kServerList, server, QString());
+    if (FCertificatesChanged) {
+        for (auto it = FCertificates.cbegin(); it != FCertificates.cend(); ++it)
+            ini.WriteString(kCertificates, it.key(), it.value());
+    }
     ini.UpdateFile();
+}
+
+QString TOptions::TrustedCertificate(const QString& server) const
+{
+    return FCertificates.value(server.toLower());
+}
+
+void TOptions::TrustCertificate(const QString& server, const QString& fingerprint)
+{
+    FCertificates.insert(server.toLower(), fingerprint);
+    FCertificatesChanged = true;
 }

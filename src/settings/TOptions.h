@@ -2,6 +2,7 @@
 
 #include "TFontSpec.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTextCharFormat>
@@ -55,6 +56,10 @@ public:
     QStringList& Servers() { return FServers; }
     const QStringList& Servers() const { return FServers; }
     const QString& FileName() const { return FFileName; }
+    // Certificates the user chose to trust although they did not verify, by server ("host:port"):
+    // a SHA-256 fingerprint, or empty. Their section is written only once one was trusted.
+    QString TrustedCertificate(const QString& server) const;
+    void TrustCertificate(const QString& server, const QString& fingerprint);
 
     // Font string: face|colour|size|styles. Each field takes effect before the next is read, so a bad
     // colour or size throws TSettingsError after the face (and colour) are applied.
@@ -68,4 +73,6 @@ private:
     std::array<QString, kExtraSettingsKeys.size()> FExtraValues;
     std::array<bool, kExtraSettingsKeys.size()> FExtraChanged{};
     QStringList FServers;
+    QMap<QString, QString> FCertificates;
+    bool FCertificatesChanged = false;
 };

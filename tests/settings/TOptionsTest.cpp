@@ -319,4 +319,26 @@ TEST_F(TOptionsTest, ExtraKeysDefaultAndAreWrittenOnlyWhenChanged)
     EXPECT_EQ(fresh.GetValue("Chat|HotKey"), "Ctrl+C");
 }
 
+// A TLS entry is kept as written; a trusted fingerprint is written only once there is one, and
+// found again whatever case the host was typed in.
+TEST_F(TOptionsTest, TlsEntriesAndTrustedCertificatesSurviveASave)
+{
+    TOptions options(Write(kSettings));
+    options.Load();
+    options.Servers() << "tls://Chat.Example.org:7000";
+    options.SetValue("Chat|AddressServer", "tls://[::1]");
+    options.Save();
+    EXPECT_FALSE(Read().contains("Certificates"));
+
+    options.TrustCertificate("chat.example.org:7000", "AB:CD");
+    options.Save();
+    TOptions reloaded(FileName);
+    reloaded.Load();
+    EXPECT_EQ(reloaded.Servers().last(), "tls://Chat.Example.org:7000");
+    EXPECT_EQ(reloaded.GetValue("Chat|AddressServer"), "tls://[::1]");
+    EXPECT_EQ(reloaded.TrustedCertificate("Chat.Example.org:7000"), "AB:CD");
+    EXPECT_EQ(reloaded.TrustedCertificate("chat.example.org:7001"), "");
+    EXPECT_TRUE(Read().contains("[Certificates]\r\nchat.example.org:7000=AB:CD"));
+}
+
 } // namespace
