@@ -4,13 +4,18 @@
 #include "DeadPeerDetection.h"
 #include "FrameDispatch.h"
 #include "Frames.h"
+#include "TCertificatePrompt.h"
 #include "TOptions.h"
 #include "TTcpConnection.h"
+#include "TlsEntry.h"
 #include "WsaErrors.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,6 +44,16 @@ std::optional<quint32> ParseDottedIPv4(const QString& text)
     }
     return address;
 }
+
+QString Fingerprint(const QSslCertificate& certificate)
+{
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+}
+
+QString Names(const QStringList& names)
+{
+    return names.join(QStringLiteral(", "));
+}
 } // namespace
 
 TClientChat::TClientChat(QObject* parent)
@@ -58,6 +73,9 @@ TClientChat::TClientChat(QObject* parent)
     connect(FSocket, &TTcpConnection::Disconnected, this, &TClientChat::SocketDisconnect);
     connect(FSocket, &TTcpConnection::Failed, this, &TClientChat::SocketError);
     connect(FSocket, &TTcpConnection::ReadyRead, this, &TClientChat::SocketRead);
+    connect(FSocket, &TTcpConnection::CertificateErrors, this, &TClientChat::CertificateErrors);
+    connect(FSocket, &TTcpConnection::Notice, this,
+            [this](const QString& text) { emit OnMessage(this, text, mkSystem); });
 }
 
 TClientChat::~TClientChat()
@@ -90,6 +108,10 @@ void TClientChat::Connect()
     if (!FAttempt)
         return;
     FLoginTimer->start(LoginTimeout);
+    if (IsTlsEntry(address)) {
+        ConnectEncrypted(address);
+        return;
+    }
     const std::optional<quint32> host = ParseDottedIPv4(address);
     if (!host) {
         // Reported like any failed connect, after Connect has returned, as "address not available":
@@ -99,6 +121,89 @@ void TClientChat::Connect()
         return;
     }
     FSocket->ConnectTo(*host, Port);
+}
+
+// Unlike a plain entry a TLS one may name its host: the certificate is checked against the name.
+void TClientChat::ConnectEncrypted(const QString& address)
+{
+    const std::optional<TTlsEntry> entry = ParseTlsEntry(address);
+    if (!entry) {
+        QMetaObject::invokeMethod(
+            this, [this] { FailAttempt(WsaAddressNotAvailable); }, Qt::QueuedConnection);
+        return;
+    }
+    FServer = entry->Server();
+    FSocket->ConnectEncrypted(entry->Host, entry->Port,
+                              Authorities.isEmpty() ? QSslConfiguration::systemCaCertificates()
+                                                    : Authorities);
+}
+
+bool TClientChat::IsEncrypted() const
+{
+    return FSocket->IsEncrypted();
+}
+
+// A certificate trusted once is pinned: another one for the same server is refused, never asked
+// about again, since that is what an attacker in the middle would show.
+void TClientChat::CertificateErrors(const QSslCertificate& certificate, const QList<QSslError>& errors)
+{
+    const QString fingerprint = Fingerprint(certificate);
+    const QString remembered = Options ? Options->TrustedCertificate(FServer) : QString();
+    if (!remembered.isEmpty()) {
+        if (remembered == fingerprint)
+            FSocket->AcceptCertificate();
+        else
+            RefuseCertificate(
+                QStringLiteral("Сертификат сервера %1 изменился: доверенный отпечаток SHA-256 %2, "
+                               "полученный %3. Соединение отклонено.")
+                    .arg(FServer, remembered, fingerprint));
+        return;
+    }
+    QStringList problems;
+    for (const QSslError& error : errors)
+        problems << error.errorString();
+    problems.removeDuplicates();
+    if (!CertificatePrompt) {
+        RefuseCertificate(
+            QStringLiteral("Сертификат сервера %1 не прошёл проверку: %2. Соединение отклонено.")
+                .arg(FServer, problems.join(QStringLiteral("; "))));
+        return;
+    }
+    const quint64 question = ++FQuestion;
+    FAsking = true;
+    const QPointer<TClientChat> self = this;
+    CertificatePrompt->Ask({FServer, fingerprint, Names(certificate.subjectInfo(QSslCertificate::CommonName)),
+                            Names(certificate.issuerInfo(QSslCertificate::CommonName)), problems},
+                           [self, question, fingerprint](bool trust) {
+                               if (self)
+                                   self->CertificateAnswered(question, trust, fingerprint);
+                           });
+}
+
+void TClientChat::CertificateAnswered(quint64 question, bool trust, const QString& fingerprint)
+{
+    if (!FAsking || question != FQuestion)
+        return;
+    FAsking = false;
+    if (!trust) {
+        RefuseCertificate(QStringLiteral("Сертификат сервера %1 не принят.").arg(FServer));
+        return;
+    }
+    if (Options)
+        Options->TrustCertificate(FServer, fingerprint);
+    FSocket->AcceptCertificate();
+}
+
+void TClientChat::RefuseCertificate(const QString& text)
+{
+    emit OnMessage(this, text, mkSystem);
+    FailAttempt(WsaConnectionAborted);
+}
+
+void TClientChat::WithdrawQuestion()
+{
+    if (std::exchange(FAsking, false) && CertificatePrompt)
+        CertificatePrompt->Withdraw();
 }
 
 void TClientChat::Disconnect()
@@ -255,6 +360,7 @@ void TClientChat::FailAttempt(int wsaCode)
 
 void TClientChat::CloseConnection()
 {
+    WithdrawQuestion();
     FLoginTimer->stop();
     FSocket->Abort();
 }

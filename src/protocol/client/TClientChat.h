@@ -6,7 +6,10 @@
 #include "Types.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +18,7 @@
 #include <string_view>
 
 class QTimer;
+class TCertificatePrompt;
 class TOptions;
 class TTcpConnection;
 
@@ -42,8 +46,14 @@ public:
     void SendKeepAlive();
     // Never throws: a failure ends the handling of this piece only.
     void ProcessFrame(std::string_view piece);
+    // Connected, or connecting, over TLS.
+    bool IsEncrypted() const;
 
     TOptions* Options = nullptr;
+    // Asked about a certificate that does not verify; without one such a certificate is refused.
+    TCertificatePrompt* CertificatePrompt = nullptr;
+    // The authorities a TLS server's certificate must chain to; empty: the system's.
+    QList<QSslCertificate> Authorities;
     QString LoginReply;
     QTimer* KeepAliveTimer;
     TUsers Users;
@@ -80,6 +90,11 @@ private:
     void SocketDisconnect();
     void SocketError(int wsaCode);
     void SocketRead();
+    void CertificateErrors(const QSslCertificate& certificate, const QList<QSslError>& errors);
+    void CertificateAnswered(quint64 question, bool trust, const QString& fingerprint);
+    void RefuseCertificate(const QString& text);
+    void WithdrawQuestion();
+    void ConnectEncrypted(const QString& address);
     void EndIfClosed();
     void DropReceived();
     void LoginTimedOut();
@@ -112,4 +127,7 @@ private:
     // error; raised once they are handled.
     std::optional<int> FPendingEnd;
     QElapsedTimer FTurn; // from the end of a slice to the next
+    QString FServer;     // "host:port" of the TLS attempt
+    quint64 FQuestion = 0;
+    bool FAsking = false;
 };

@@ -2,10 +2,15 @@
 
 #include "WsaErrors.h"
 
+#include <QHostAddress>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -26,6 +31,24 @@ bool WouldBlock(int error)
 bool IsPeerClose(int error)
 {
     return error == ECONNRESET || error == EPIPE;
+}
+
+// Qt's socket errors as the numbers the system's sockets would have given; the rest is an abort.
+constexpr std::array<std::pair<QAbstractSocket::SocketError, int>, 5> kQtErrors = {{
+    {QAbstractSocket::ConnectionRefusedError, WsaConnectionRefused},
+    {QAbstractSocket::RemoteHostClosedError, WsaConnectionReset},
+    {QAbstractSocket::HostNotFoundError, WsaHostNotFound},
+    {QAbstractSocket::SocketTimeoutError, WsaTimedOut},
+    {QAbstractSocket::NetworkError, WsaNetworkUnreachable},
+}};
+
+int WsaCodeOf(QAbstractSocket::SocketError error)
+{
+    for (const auto& [qtError, code] : kQtErrors) {
+        if (qtError == error)
+            return code;
+    }
+    return WsaConnectionAborted;
 }
 } // namespace
 
@@ -60,9 +83,54 @@ void TTcpConnection::ConnectTo(quint32 address, quint16 port)
         LostLater(errno);
 }
 
+void TTcpConnection::ConnectEncrypted(const QString& host, quint16 port,
+                                      const QList<QSslCertificate>& authorities)
+{
+    Abort();
+    FTls = new QSslSocket(this);
+    QSslConfiguration config = FTls->sslConfiguration();
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    config.setCaCertificates(authorities);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    FTls->setSslConfiguration(config);
+    // Decrypted bytes wait at most this long in Qt's buffer, so a paused reader holds TCP back.
+    FTls->setReadBufferSize(kReadAhead);
+    FTls->setPauseMode(QAbstractSocket::PauseOnSslErrors);
+    connect(FTls, &QSslSocket::encrypted, this, &TTcpConnection::TlsEncrypted);
+    connect(FTls, &QSslSocket::sslErrors, this, &TTcpConnection::TlsErrors);
+    connect(FTls, &QSslSocket::readyRead, this, &TTcpConnection::TlsPull);
+    connect(FTls, &QSslSocket::errorOccurred, this, &TTcpConnection::TlsFailed);
+    connect(FTls, &QSslSocket::disconnected, this, &TTcpConnection::TlsFailed);
+    FState = TState::Connecting;
+    FTls->connectToHostEncrypted(host, port);
+}
+
+void TTcpConnection::AcceptCertificate()
+{
+    if (!FTls || FHeldFor.isEmpty())
+        return;
+    FTls->ignoreSslErrors(std::exchange(FHeldFor, {}));
+    // Resumed from the loop: an answer given inside CertificateErrors comes before Qt pauses.
+    QPointer<QSslSocket> socket = FTls;
+    QMetaObject::invokeMethod(
+        this,
+        [socket] {
+            if (socket)
+                socket->resume();
+        },
+        Qt::QueuedConnection);
+}
+
 void TTcpConnection::Abort()
 {
     ++FGeneration;
+    if (QSslSocket* tls = std::exchange(FTls, nullptr)) {
+        tls->disconnect(this);
+        tls->abort();
+        tls->deleteLater();
+    }
+    FHeldFor.clear();
+    FPullQueued = false;
     // A notifier may be the one whose signal brought us here.
     for (QSocketNotifier* notifier :
          {std::exchange(FReadNotifier, nullptr), std::exchange(FWriteNotifier, nullptr)}) {
@@ -86,6 +154,10 @@ void TTcpConnection::Flush()
 {
     if (FState != TState::Connected)
         return;
+    if (FTls) {
+        FTls->flush();
+        return;
+    }
     while (BytesToWrite() > 0) {
         const ssize_t sent =
             ::send(FSocket, FOut.constData() + FOutSent, size_t(BytesToWrite()), MSG_NOSIGNAL);
@@ -112,6 +184,10 @@ void TTcpConnection::Write(const char* data, qint64 size)
 {
     if (FState != TState::Connected || size <= 0)
         return;
+    if (FTls) {
+        FTls->write(data, size);
+        return;
+    }
     FOut.append(data, size);
     // Sent once the loop sees the socket writable, so a failure reaches the caller only later.
     WatchWrites(true);
@@ -131,8 +207,26 @@ void TTcpConnection::PauseReading(bool paused)
     UpdateReading();
 }
 
+qint64 TTcpConnection::BytesToWrite() const
+{
+    if (FTls)
+        return FTls->bytesToWrite() + FTls->encryptedBytesToWrite();
+    return FOut.size() - FOutSent;
+}
+
+qintptr TTcpConnection::Descriptor() const
+{
+    return FTls ? FTls->socketDescriptor() : FSocket;
+}
+
 QString TTcpConnection::PeerAddress() const
 {
+    if (FTls) {
+        const QHostAddress peer = FTls->peerAddress();
+        bool isV4 = false;
+        const quint32 v4 = peer.toIPv4Address(&isV4);
+        return isV4 ? QHostAddress(v4).toString() : peer.toString();
+    }
     sockaddr_in peer{};
     socklen_t size = sizeof peer;
     if (FSocket < 0 || getpeername(FSocket, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
@@ -185,7 +279,11 @@ void TTcpConnection::Writable()
 // `error` 0: the peer closed in order.
 void TTcpConnection::Lost(int error)
 {
-    const bool closed = FState == TState::Connected && (error == 0 || IsPeerClose(error));
+    End(FState == TState::Connected && (error == 0 || IsPeerClose(error)), WsaErrorCode(error));
+}
+
+void TTcpConnection::End(bool closed, int wsaCode)
+{
     // What arrived before the close stays readable for the Disconnected handler.
     QByteArray unread = std::move(FIn);
     Abort();
@@ -193,7 +291,7 @@ void TTcpConnection::Lost(int error)
     if (closed)
         emit Disconnected();
     else
-        emit Failed(WsaErrorCode(error));
+        emit Failed(wsaCode);
 }
 
 void TTcpConnection::LostLater(int error)
@@ -218,4 +316,66 @@ void TTcpConnection::UpdateReading()
 {
     if (FReadNotifier && FState == TState::Connected)
         FReadNotifier->setEnabled(!FReadPaused && FIn.size() < kReadAhead);
+    if (FTls && FState == TState::Connected && !FReadPaused && FIn.size() < kReadAhead &&
+        FTls->bytesAvailable() > 0)
+        TlsPullLater();
+}
+
+void TTcpConnection::TlsEncrypted()
+{
+    FState = TState::Connected;
+    FTls->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    emit Connected();
+}
+
+void TTcpConnection::TlsErrors(const QList<QSslError>& errors)
+{
+    FHeldFor = errors;
+    emit CertificateErrors(FTls->peerCertificate(), errors);
+}
+
+// Both the error and the disconnect signal lead here; the first one ends the socket.
+void TTcpConnection::TlsFailed()
+{
+    if (!FTls)
+        return;
+    const QAbstractSocket::SocketError error = FTls->error();
+    const bool closed = FState == TState::Connected && (error == QAbstractSocket::RemoteHostClosedError ||
+                                                        FTls->state() == QAbstractSocket::UnconnectedState);
+    if (closed) {
+        // What the peer sent before its close is read whole, as the system's sockets give it.
+        FIn += FTls->readAll();
+    } else if (error == QAbstractSocket::SslHandshakeFailedError ||
+               error == QAbstractSocket::SslInternalError ||
+               error == QAbstractSocket::SslInvalidUserDataError) {
+        emit Notice(QStringLiteral("Ошибка TLS: ") + FTls->errorString());
+    }
+    End(closed, WsaCodeOf(error));
+}
+
+void TTcpConnection::TlsPull()
+{
+    FPullQueued = false;
+    if (!FTls || FState != TState::Connected || FReadPaused)
+        return;
+    const qint64 room = kReadAhead - FIn.size();
+    if (room <= 0 || FTls->bytesAvailable() == 0)
+        return;
+    FIn += FTls->read(room);
+    emit ReadyRead();
+}
+
+void TTcpConnection::TlsPullLater()
+{
+    if (FPullQueued)
+        return;
+    FPullQueued = true;
+    const quint64 generation = FGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == FGeneration)
+                TlsPull();
+        },
+        Qt::QueuedConnection);
 }
