@@ -3,17 +3,28 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int kStartMs = 20000;
+// A sanitized build on a loaded two-core machine takes its time to come up.
+constexpr int kStartMs = 60000;
 // Long enough to save and release on a loaded machine, far short of anyone pressing OK.
 constexpr int kPromptMs = 5000;
 
 struct TProgram
 {
+    TProgram()
+    {
+        // A runtime folder of its own, so no other program under test answers for this one.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir.path());
+        Process.setProcessEnvironment(environment);
+    }
+
     ~TProgram()
     {
         if (Process.state() != QProcess::NotRunning) {
@@ -33,6 +44,7 @@ struct TProgram
         return Output.contains(word);
     }
 
+    QTemporaryDir RuntimeDir;
     QProcess Process;
     QByteArray Output;
 };

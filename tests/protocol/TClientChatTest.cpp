@@ -138,6 +138,12 @@ protected:
         return QTest::qWaitFor([&] { return Events->contains(event); }, Timeout);
     }
 
+    // Frames are handled in time slices, so a slow build may still be handling what a read brought.
+    bool WaitForEvents(qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return Events->size() >= count; }, Timeout);
+    }
+
     TTcpConnection* ClientSocket() const { return Client->findChild<TTcpConnection*>(); }
 
     // Null once the connection is closed.
@@ -294,6 +300,7 @@ TEST_F(TClientChatTest, EverySplitPointGivesTheSameEvents)
         SCOPED_TRACE(cut);
         Events->clear();
         ASSERT_TRUE(Peer.SendInReads(stream, {cut}, ClientSocket()));
+        ASSERT_TRUE(WaitForEvents(expected.size()));
         ASSERT_EQ(*Events, expected);
     }
     Events->clear();
@@ -301,6 +308,7 @@ TEST_F(TClientChatTest, EverySplitPointGivesTheSameEvents)
     for (int cut = 1; cut < stream.size(); ++cut)
         everyByte.push_back(cut);
     ASSERT_TRUE(Peer.SendInReads(stream, everyByte, ClientSocket()));
+    ASSERT_TRUE(WaitForEvents(expected.size()));
     EXPECT_EQ(*Events, expected);
 }
 
