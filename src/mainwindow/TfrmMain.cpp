@@ -27,6 +27,7 @@
 #include "TWallPanel.h"
 #include "TWithdrawalX11.h"
 #include "TfrmSplash.h"
+#include "TfrmTrustCertificate.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -244,6 +245,8 @@ void TfrmMain::CreateChatClient()
 {
     FClientChat = std::make_unique<TClientChat>();
     FClientChat->Options = FOptions.get();
+    // A child of the window, so it outlives the client, which never reaches it while being torn down.
+    FClientChat->CertificatePrompt = new TfrmTrustCertificate(this);
     TClientChat* chat = FClientChat.get();
     connect(chat, &TClientChat::OnConnecting, this, [this] { FromChat([this] { OnChatConnecting(); }); });
     connect(chat, &TClientChat::OnConnect, this,

@@ -185,6 +185,7 @@ private:
     void CreateShortcuts();
     void ApplyHotKey();
     void SetShellTexts();
+    void ShowIdentity();
     void WireApplication();
     void SendLineOfKind(TMessageKind kind);
     void SendMacro(int number);
@@ -209,6 +210,7 @@ private:
     std::unique_ptr<TDialogFramesX11> FDialogFrames;
     std::unique_ptr<TWithdrawalX11> FWithdrawal;
     TTrayIcon* FTray = nullptr;
+    bool FOnlineEncrypted = false; // logged in over TLS
     TRequestGate* FRequestGate = nullptr;
     TSleepCurtain* FCurtain = nullptr;
     TCenterPanel* FCenter = nullptr;

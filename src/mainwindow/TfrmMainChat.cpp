@@ -64,6 +64,8 @@ void TfrmMain::OnChatConnect(const QString& address)
     FMessageEdit->setEnabled(true);
     FUserList->setEnabled(true);
     FTray->ShowFrame(0);
+    FOnlineEncrypted = FClientChat->IsEncrypted();
+    ShowIdentity();
 }
 
 void TfrmMain::OnChatDisconnect()
@@ -75,6 +77,8 @@ void TfrmMain::OnChatDisconnect()
     FUserList->Clear();
     FUserList->setEnabled(false);
     FTray->ShowFrame(1);
+    FOnlineEncrypted = false;
+    ShowIdentity();
 }
 
 void TfrmMain::OnChatRequest(const QString& id)

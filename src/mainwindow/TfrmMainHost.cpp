@@ -112,13 +112,20 @@ void TfrmMain::SetShellTexts()
             view->setAccessibleName(GetText(QString::fromLatin1(key)));
     }
     FTray->SetCaptions(*FLanguage);
-    // Two instances on one desktop are told apart by who is where.
+    ShowIdentity();
+}
+
+// Two instances on one desktop are told apart by who is where; a lock before the server says the
+// line to it is encrypted.
+void TfrmMain::ShowIdentity()
+{
     QStringList identity;
-    for (const char* key : {"Chat|NickName", "Chat|AddressServer"}) {
-        const QString value = FOptions->GetValue(QString::fromLatin1(key)).trimmed();
-        if (!value.isEmpty())
-            identity << value;
-    }
+    const QString nick = FOptions->GetValue(QStringLiteral("Chat|NickName")).trimmed();
+    const QString server = FOptions->GetValue(QStringLiteral("Chat|AddressServer")).trimmed();
+    if (!nick.isEmpty())
+        identity << nick;
+    if (!server.isEmpty())
+        identity << (FOnlineEncrypted ? QStringLiteral("\U0001F512 ") + server : server);
     const QString who = identity.join(QStringLiteral(" — "));
     setWindowTitle(who.isEmpty() ? QStringLiteral("Quillo2000") : who);
     FTray->SetIdentity(who);

@@ -15,15 +15,19 @@
 #include "TRecordingSound.h"
 #include "TRequestGate.h"
 #include "TSleepCurtain.h"
+#include "TTlsPeer.h"
 #include "TTrayIcon.h"
 #include "TUserListView.h"
 #include "TWallPanel.h"
 #include "TestProgramFolder.h"
 #include "TfrmMain.h"
+#include "TfrmTrustCertificate.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -348,6 +352,35 @@ TEST_F(TfrmMainChatTest, AwayMessagesGiveDesktopNoticesAndMarkTheTray)
     ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Private from Ann: quiet"); }));
     EXPECT_EQ(shown->size(), 2u);
     EXPECT_TRUE(Main->Tray().Attention()) << "the mark does not depend on the desktop notices";
+}
+
+// A certificate that does not verify is put to the user in the window's own dialog; once logged in
+// over TLS the title and the tray hint carry a lock, until the connection ends.
+TEST(TfrmMainTlsTest, TrustedOnceAskedThenLockedWhileOnline)
+{
+    TestProgramFolder folder;
+    TRecordingSound sound;
+    TfrmMain main(folder.Path(), nullptr, &sound, [](const QString&) {});
+    TTlsPeer peer("self.pem");
+    const QString entry = QString("tls://localhost:%1").arg(peer.Port());
+    main.Options().SetValue("Chat|AddressServer", entry);
+    main.OnConnectClick(nullptr);
+    auto* prompt = main.findChild<TfrmTrustCertificate*>();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return prompt->isVisible(); }));
+    EXPECT_EQ(prompt->lblFingerprint->text(), Certificates().Fingerprint("self.pem"));
+    prompt->btnTrust->click();
+    ASSERT_TRUE(peer.WaitForClient());
+    ASSERT_TRUE(peer.WaitForBytes(2));
+    peer.Client()->write(Frame(3, 1, "welcome"));
+    ASSERT_TRUE(WaitUntil([&] { return main.eMessage()->isEnabled(); }));
+    const QString locked = QStringLiteral("Tester — \U0001F512 ") + entry;
+    EXPECT_EQ(main.windowTitle(), locked);
+    EXPECT_EQ(main.Tray().Icon().toolTip(), "Quillo 2000\n" + locked);
+    main.OnDisconnectClick(nullptr);
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Tester — ") + entry);
+    EXPECT_EQ(main.Options().TrustedCertificate(QString("localhost:%1").arg(peer.Port())),
+              Certificates().Fingerprint("self.pem"));
 }
 
 TEST_F(TfrmMainChatTest, TitleAndTrayHintSayWhoIsWhere)
