@@ -19,6 +19,7 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     setFixedSize(264, 269);
     setCursor(Artwork::HourglassCursor());
     setAttribute(Qt::WA_OpaquePaintEvent);
+    FOutline.Prepare(*this);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
@@ -26,7 +27,7 @@ TfrmSplash::TfrmSplash(QWidget* parent)
 void TfrmSplash::SetRegion()
 {
     repaint();
-    setMask(QRegion(Artwork::SplashPolygon(), Qt::WindingFill));
+    FOutline.Apply(*this, QRegion(Artwork::SplashPolygon(), Qt::WindingFill));
 }
 
 bool TfrmSplash::IsLampLit(int tag) const
@@ -51,6 +52,7 @@ void TfrmSplash::ShowProgress(int percent)
 void TfrmSplash::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    p.setClipRegion(TWindowOutline::PaintArea(*this));
     p.fillRect(rect(), Qt::black);
     p.drawImage(0, 0, FMain);
     for (int tag = 0; tag < kLampCount; ++tag) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TWindowOutline.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -28,6 +30,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    const TWindowOutline FOutline;
     QImage FMain;
     QImage FLamp;
     std::array<bool, kLampCount> FLit{};

@@ -1,20 +1,16 @@
 // The outline cuts the real window: pixels outside it show what lies beneath, whether the X server
 // cuts the window or a compositor shows the whole of it (then it must be transparent there).
 #include "Printers.h"
+#include "ScreenShots.h"
 #include "SkinPackages.h"
 #include "TTestSkinWindow.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -23,23 +19,6 @@ constexpr QRgb kWindowColour = 0xFF00C800;
 constexpr QSize kForm(200, 100);
 constexpr QPoint kPlace(200, 200);
 constexpr int kSettleTimeoutMs = 5000;
-constexpr int kShooterTimeoutMs = 5000;
-
-// What the user sees. Under a Wayland compositor only the compositor knows: X reads of an XWayland
-// root show none of its composition, so its own screenshot is taken (weston runs with --debug).
-QImage Screen()
-{
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    QTemporaryDir dir;
-    QProcess shooter;
-    shooter.setWorkingDirectory(dir.path());
-    shooter.start(QStringLiteral("weston-screenshooter"), {});
-    if (!shooter.waitForFinished(kShooterTimeoutMs) || shooter.exitCode() != 0)
-        return {};
-    const QStringList shots = QDir(dir.path()).entryList({QStringLiteral("*.png")});
-    return shots.isEmpty() ? QImage() : QImage(dir.filePath(shots.first()));
-}
 
 // A compositor may place the window where it likes: it is found by its colour, whose leftmost
 // column and topmost row meet at the window's origin for the outlines below.
@@ -70,7 +49,7 @@ std::optional<TShown> ShowShaped(TTestSkinWindow& window, QPoint ring)
     std::optional<TShown> shown;
     (void)QTest::qWaitFor(
         [&] {
-            const QImage screen = Screen();
+            const QImage screen = ReadScreen();
             const std::optional<QPoint> origin = FindWindow(screen);
             if (origin && (screen.pixel(*origin + ring) | 0xFF000000) == kWindowColour)
                 shown = TShown{screen, *origin};
@@ -88,18 +67,6 @@ TTestPackage ShapedPackage(const QString& outline)
     main.fill(kWindowColour);
     package.Files["main.bmp"] = TTestPackage::Bmp(main);
     return package;
-}
-
-// The backdrop, or the backdrop darkened by the shadow weston draws under a frameless X window;
-// never the window, nor the grey or black of a surface left unpainted.
-bool ShowsBackdrop(QRgb pixel, QRgb backdrop)
-{
-    if (pixel == backdrop)
-        return true;
-    const double scale = double(qBlue(pixel)) / qMax(1, qBlue(backdrop));
-    const auto near = [scale](int seen, int drawn) { return std::abs(seen - scale * drawn) <= 4; };
-    return scale > 0.1 && scale < 1.02 && near(qRed(pixel), qRed(backdrop)) &&
-           near(qGreen(pixel), qGreen(backdrop));
 }
 
 TEST(SkinShapeX11Test, OutlineCutsTheWindow)
