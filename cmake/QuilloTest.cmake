@@ -17,6 +17,11 @@ function(quillo_add_test)
     endif()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT 300)
+    # No test may start a session bus of its own: libdbus forks to launch one from a threaded
+    # process, and under the sanitizers that child deadlocks and the test waits on it for ever.
+    # A test that needs a bus runs under dbus-run-session, which sets its own address.
+    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
+        DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/no-session-bus)
     if(T_LABEL STREQUAL "gui")
         set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     elseif(T_LABEL STREQUAL "x11")

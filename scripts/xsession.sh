@@ -8,6 +8,7 @@ xsession_start()
     for display_number in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ] || break
     done
+    xsession_display_before=${DISPLAY-}
     export DISPLAY=":$display_number"
     Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xsession_pids+=($!)
@@ -32,4 +33,10 @@ xsession_stop()
         kill "$pid" 2>/dev/null || true
     done
     xsession_pids=()
+    # Later steps must not reach for a display that is gone.
+    if [ -n "${xsession_display_before-}" ]; then
+        export DISPLAY=$xsession_display_before
+    else
+        unset DISPLAY
+    fi
 }
