@@ -5,6 +5,7 @@
 #include "NickRules.h"
 #include "TEventLoop.h"
 #include "TSession.h"
+#include "TTlsContext.h"
 
 #include <asio/post.hpp>
 
@@ -34,11 +35,6 @@ asio::ip::address Unmapped(const asio::ip::address& address)
     return address;
 }
 
-asio::ip::tcp::endpoint ListenEndpoint(const TServerOptions& options)
-{
-    return {asio::ip::make_address(options.Address), options.Port};
-}
-
 std::string Announcement(const TSessionUser& user, const std::string& phrase, std::string_view fallback)
 {
     return phrase.empty() ? user.Nick + std::string(fallback) : user.Nick + ": " + phrase;
@@ -46,7 +42,7 @@ std::string Announcement(const TSessionUser& user, const std::string& phrase, st
 } // namespace
 
 TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
-    : FIo(io), FOptions(std::move(options)), FPressure(FOptions), FAcceptor(io), FAcceptRetry(io),
+    : FIo(io), FOptions(std::move(options)), FPressure(FOptions), FPlain(io), FTlsListener(io),
       FRosterTimer(io)
 {
     const std::size_t fromDescriptors = DescriptorCeiling();
@@ -55,12 +51,34 @@ TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
     FLoops.push_back(std::make_unique<TEventLoop>(io, FPressure));
     for (int i = 1; i < FOptions.Threads; ++i)
         FLoops.push_back(std::make_unique<TEventLoop>(FPressure));
-    const asio::ip::tcp::endpoint endpoint = ListenEndpoint(FOptions);
-    FAcceptor.open(endpoint.protocol());
-    FAcceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
-    FAcceptor.bind(endpoint);
-    FAcceptor.listen(asio::socket_base::max_listen_connections);
-    Accept();
+    if (!FOptions.TlsCertFile.empty())
+        FTls = std::make_unique<TTlsContext>(FOptions.TlsCertFile, FOptions.TlsKeyFile);
+    if (FOptions.ListenPlain)
+        Listen(FPlain, FOptions.Address, FOptions.Port);
+    if (FTls) {
+        FTlsListener.Tls = true;
+        Listen(FTlsListener, FOptions.TlsAddress, FOptions.TlsPort);
+    }
+}
+
+void TChatServer::Listen(TListener& listener, const std::string& address, std::uint16_t port)
+{
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(address), port);
+    listener.Acceptor.open(endpoint.protocol());
+    listener.Acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    listener.Acceptor.bind(endpoint);
+    listener.Acceptor.listen(asio::socket_base::max_listen_connections);
+    Accept(listener);
+}
+
+asio::ip::tcp::endpoint TChatServer::TlsEndpoint() const
+{
+    return FTlsListener.Acceptor.local_endpoint();
+}
+
+std::string TChatServer::ReloadTls()
+{
+    return FTls ? FTls->Reload() : std::string("no TLS port is listened on");
 }
 
 TChatServer::~TChatServer()
@@ -74,44 +92,46 @@ TChatServer::~TChatServer()
 
 asio::ip::tcp::endpoint TChatServer::LocalEndpoint() const
 {
-    return FAcceptor.local_endpoint();
+    return FPlain.Acceptor.local_endpoint();
 }
 
-void TChatServer::Accept()
+void TChatServer::Accept(TListener& listener)
 {
     TEventLoop& loop = *FLoops[FNextLoop++ % FLoops.size()];
-    FAcceptor.async_accept(loop.Io(),
-                           [this, &loop](const asio::error_code& error, asio::ip::tcp::socket socket) {
-                               OnAccepted(error, std::move(socket), loop);
-                           });
+    listener.Acceptor.async_accept(
+        loop.Io(), [this, &listener, &loop](const asio::error_code& error, asio::ip::tcp::socket socket) {
+            OnAccepted(listener, error, std::move(socket), loop);
+        });
 }
 
-void TChatServer::OnAccepted(const asio::error_code& error, asio::ip::tcp::socket socket, TEventLoop& loop)
+void TChatServer::OnAccepted(TListener& listener, const asio::error_code& error, asio::ip::tcp::socket socket,
+                             TEventLoop& loop)
 {
     if (FShuttingDown || error == asio::error::operation_aborted)
         return;
     if (error) {
         // Out of descriptors or the like: try again shortly instead of spinning.
-        FAcceptRetry.expires_after(AcceptRetryDelay);
-        FAcceptRetry.async_wait([this](const asio::error_code& waitError) {
+        listener.Retry.expires_after(AcceptRetryDelay);
+        listener.Retry.async_wait([this, &listener](const asio::error_code& waitError) {
             if (!waitError && !FShuttingDown)
-                Accept();
+                Accept(listener);
         });
         return;
     }
     asio::error_code endpointError;
     const asio::ip::tcp::endpoint peer = socket.remote_endpoint(endpointError);
     if (endpointError) {
-        Accept();
+        Accept(listener);
         return;
     }
-    auto session = std::make_shared<TSession>(*this, loop, std::move(socket));
+    auto session =
+        std::make_shared<TSession>(*this, loop, std::move(socket), listener.Tls ? FTls->Current() : nullptr);
     std::string refusal;
     {
         std::lock_guard lock(FLock);
         if (FOpenSockets.load(std::memory_order_relaxed) >= FCeiling + RefusalSlack) {
             // Even the refusals would eat the reserve: closed unheard.
-            Accept();
+            Accept(listener);
             return;
         }
         refusal = Admit(Unmapped(peer.address()), *session);
@@ -119,7 +139,7 @@ void TChatServer::OnAccepted(const asio::error_code& error, asio::ip::tcp::socke
         FOpenSockets.fetch_add(1, std::memory_order_relaxed);
     }
     loop.Run([session, refusal = std::move(refusal)]() mutable { session->Start(std::move(refusal)); });
-    Accept();
+    Accept(listener);
 }
 
 std::string TChatServer::Admit(const asio::ip::address& address, TSession& session)
@@ -171,8 +191,10 @@ void TChatServer::Shutdown()
     if (FShuttingDown.exchange(true))
         return;
     asio::error_code ignored;
-    FAcceptor.close(ignored);
-    FAcceptRetry.cancel();
+    for (TListener* listener : {&FPlain, &FTlsListener}) {
+        listener->Acceptor.close(ignored);
+        listener->Retry.cancel();
+    }
     FRosterTimer.cancel();
     std::vector<std::shared_ptr<TSession>> sessions;
     {

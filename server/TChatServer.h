@@ -22,6 +22,7 @@
 #include <vector>
 
 class TEventLoop;
+class TTlsContext;
 class TSession;
 
 // The one channel: who is logged in, by Id and by nick, and what everybody is sent. Sessions live
@@ -36,7 +37,13 @@ public:
     TChatServer(const TChatServer&) = delete;
     TChatServer& operator=(const TChatServer&) = delete;
 
+    // The plain port's, and the TLS port's; each only when that port is listened on.
     asio::ip::tcp::endpoint LocalEndpoint() const;
+    asio::ip::tcp::endpoint TlsEndpoint() const;
+    bool ListensPlain() const { return FPlain.Acceptor.is_open(); }
+    bool ListensTls() const { return FTlsListener.Acceptor.is_open(); }
+    // Reads the certificate and key again; empty on success, else why the old pair stays.
+    std::string ReloadTls();
     const TServerOptions& Options() const { return FOptions; }
     TBackPressure& Pressure() { return FPressure; }
     // Tells every client, stops accepting; the loops run out of work once the clients are gone.
@@ -69,11 +76,21 @@ private:
         std::chrono::steady_clock::time_point At{};
     };
 
-    void Accept();
+    struct TListener
+    {
+        TListener(asio::io_context& io) : Acceptor(io), Retry(io) {}
+        asio::ip::tcp::acceptor Acceptor;
+        asio::steady_timer Retry;
+        bool Tls = false;
+    };
+
+    void Listen(TListener& listener, const std::string& address, std::uint16_t port);
+    void Accept(TListener& listener);
     // Counts the newcomer in, or says why it is refused; under FLock.
     std::string Admit(const asio::ip::address& address, TSession& session);
     void SweepAddresses(std::chrono::steady_clock::time_point now);
-    void OnAccepted(const asio::error_code& error, asio::ip::tcp::socket socket, TEventLoop& loop);
+    void OnAccepted(TListener& listener, const asio::error_code& error, asio::ip::tcp::socket socket,
+                    TEventLoop& loop);
     void Leave(const std::shared_ptr<TSession>& session);
     TSharedFrame CurrentRosterLocked();
     void RosterChanged();
@@ -86,8 +103,9 @@ private:
     TBackPressure FPressure;
     std::vector<std::unique_ptr<TEventLoop>> FLoops; // [0] runs on FIo
     std::size_t FNextLoop = 0;
-    asio::ip::tcp::acceptor FAcceptor;
-    asio::steady_timer FAcceptRetry;
+    TListener FPlain;
+    TListener FTlsListener;
+    std::unique_ptr<TTlsContext> FTls;
     std::atomic<bool> FShuttingDown{false};
     std::atomic<std::size_t> FOpenSockets{0};
 

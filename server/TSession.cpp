@@ -8,6 +8,9 @@
 #include <asio/write.hpp>
 
 #include <algorithm>
+#include <iostream>
+#include <limits>
+#include <utility>
 
 namespace {
 // Frames per gathered write, and reads per turn before other clients get theirs.
@@ -23,10 +26,41 @@ constexpr std::size_t CopyBelow = 2048;
 constexpr std::size_t KeptScratch = 64 * 1024;
 } // namespace
 
-TSession::TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket)
-    : FServer(server), FLoop(loop), FSocket(std::move(socket)), FTimer(FSocket.get_executor()),
-      FQueue(server.Options().MaxQueuedBytes), FLoad(server.Pressure().NewSender())
+TSession::TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket,
+                   std::shared_ptr<asio::ssl::context> tls)
+    : FServer(server), FLoop(loop), FSocket(std::move(socket)), FTlsContext(std::move(tls)),
+      FTimer(FSocket.get_executor()), FQueue(server.Options().MaxQueuedBytes),
+      FLoad(server.Pressure().NewSender())
 {
+    if (FTlsContext)
+        FTls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(FSocket, *FTlsContext);
+}
+
+void TSession::Log(std::string_view what)
+{
+    asio::error_code error;
+    const auto peer = FSocket.remote_endpoint(error);
+    std::string line = "quillo-server: ";
+    line.append(error ? std::string("a client")
+                      : peer.address().to_string() + ":" + std::to_string(peer.port()));
+    line.append(": ").append(what).push_back('\n');
+    std::cerr << line << std::flush;
+}
+
+void TSession::OnHandshake(const asio::error_code& error)
+{
+    FHandshaking = false;
+    if (FState == EState::Closed)
+        return;
+    if (error) {
+        Log("TLS handshake failed (" + error.message() + "), closed");
+        return Drop();
+    }
+    WaitReadable();
+    if (!FRefusal.empty())
+        CloseWithError(std::exchange(FRefusal, {}));
+    else if (!FQueue.Empty())
+        RequestFlush();
 }
 
 void TSession::Start(std::string refusal)
@@ -39,6 +73,14 @@ void TSession::Start(std::string refusal)
     FBudgetAt = FLastProgress;
     FTokens = static_cast<double>(FServer.Options().LineBurst);
     ArmTimer();
+    if (FTls) {
+        FHandshaking = true;
+        FRefusal = std::move(refusal);
+        FTls->async_handshake(
+            asio::ssl::stream_base::server,
+            [self = shared_from_this()](const asio::error_code& error) { self->OnHandshake(error); });
+        return;
+    }
     WaitReadable();
     if (!refusal.empty())
         CloseWithError(refusal);
@@ -225,7 +267,7 @@ void TSession::RequestFlush()
 void TSession::Flush()
 {
     FFlushRequested = false;
-    if (FWriting || FState == EState::Closed)
+    if (FWriting || FState == EState::Closed || FHandshaking)
         return;
     const std::vector<TSharedFrame>& batch = FQueue.TakeBatch(BatchFrames);
     if (batch.empty()) {
@@ -239,24 +281,30 @@ void TSession::Flush()
     GatherBatch(batch);
     FWriting = true;
     FLastProgress = TClock::now();
-    asio::async_write(
-        FSocket, FBuffers,
-        [self = shared_from_this()](const asio::error_code& error, std::size_t) { self->OnWritten(error); });
+    auto done = [self = shared_from_this()](const asio::error_code& error, std::size_t) {
+        self->OnWritten(error);
+    };
+    if (FTls)
+        asio::async_write(*FTls, FBuffers, std::move(done));
+    else
+        asio::async_write(FSocket, FBuffers, std::move(done));
 }
 
 void TSession::GatherBatch(const std::vector<TSharedFrame>& batch)
 {
     // One piece per run of small frames: the kernel pays per piece and sendmsg takes at most 64,
     // while copying a short line costs next to nothing. The copies never move once reserved.
+    // TLS encrypts one piece per record anyway: everything is copied into one, for full records.
+    const std::size_t copyBelow = FTls ? std::numeric_limits<std::size_t>::max() : CopyBelow;
     std::size_t small = 0;
     for (const TSharedFrame& frame : batch)
-        small += frame->size() < CopyBelow ? frame->size() : 0;
+        small += frame->size() < copyBelow ? frame->size() : 0;
     FCopy.clear();
     FCopy.reserve(small);
     FBuffers.clear();
     bool inCopy = false;
     for (const TSharedFrame& frame : batch) {
-        if (frame->size() >= CopyBelow) {
+        if (frame->size() >= copyBelow) {
             FBuffers.emplace_back(frame->data(), frame->size());
             inCopy = false;
             continue;
@@ -339,6 +387,10 @@ void TSession::OnTimer(const asio::error_code& error)
         return ArmTimer();
     if (FState == EState::Closing)
         return FinishClose();
+    if (FHandshaking) {
+        Log("TLS handshake not completed in time, closed");
+        return Drop();
+    }
     if (FrameLate(now))
         return CloseWithError(ServerText::FrameTimeout);
     CloseWithError(FLoggedIn ? ServerText::IdleTimeout : ServerText::LoginTimeout);
@@ -348,10 +400,13 @@ void TSession::WaitReadable()
 {
     // A read of its own rather than a readiness wait: the reactor reads as the bytes come, and
     // queuing it costs no system call, where each readiness wait re-registers the socket.
-    FSocket.async_read_some(asio::buffer(FFirstRead),
-                            [self = shared_from_this()](const asio::error_code& error, std::size_t size) {
-                                self->OnReceived(error, size);
-                            });
+    auto done = [self = shared_from_this()](const asio::error_code& error, std::size_t size) {
+        self->OnReceived(error, size);
+    };
+    if (FTls)
+        FTls->async_read_some(asio::buffer(FFirstRead), std::move(done));
+    else
+        FSocket.async_read_some(asio::buffer(FFirstRead), std::move(done));
 }
 
 void TSession::OnReceived(const asio::error_code& error, std::size_t size)
@@ -360,6 +415,12 @@ void TSession::OnReceived(const asio::error_code& error, std::size_t size)
         return;
     if (error)
         return FState == EState::Closing ? FinishClose() : Drop();
+    // A TLS record header (handshake, version 3.x) where a frame should begin.
+    if (std::exchange(FFirstBytes, false) && !FTls && size >= 2 && FFirstRead[0] == 0x16 &&
+        FFirstRead[1] == 3) {
+        Log("a TLS client on the plain port, closed");
+        return Drop();
+    }
     if (FState == EState::Open && !Consume(FFirstRead.data(), size) && FState == EState::Closed)
         return;
     // A short read took everything there was.
@@ -374,6 +435,12 @@ void TSession::OnReadable(const asio::error_code& error)
         return;
     if (error)
         return Drop();
+    // The SSL stream has no readiness of its own to drain by: one read at a time, from its buffer.
+    if (FTls) {
+        if (FState == EState::Open && FLoggedIn && (FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad)))
+            return FLoop.Hold(shared_from_this());
+        return WaitReadable();
+    }
     const std::span<char> buffer = FLoop.ReadBuffer();
     for (int i = 0; i < ReadsPerTurn; ++i) {
         // Not read from while it is among the heaviest senders and a reader is behind; the kernel's

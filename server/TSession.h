@@ -7,6 +7,8 @@
 #include "Types.h"
 
 #include <asio/ip/tcp.hpp>
+#include <asio/ssl/context.hpp>
+#include <asio/ssl/stream.hpp>
 #include <asio/steady_timer.hpp>
 
 #include <array>
@@ -35,7 +37,9 @@ struct TSessionUser
 class TSession : public std::enable_shared_from_this<TSession>
 {
 public:
-    TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket);
+    // With a TLS context the connection is TLS: the same frames, through the SSL stream.
+    TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket,
+             std::shared_ptr<asio::ssl::context> tls = nullptr);
 
     // With a refusal, the client is told why and closed as soon as it can read it.
     void Start(std::string refusal = {});
@@ -81,6 +85,9 @@ private:
     using TClock = std::chrono::steady_clock;
 
     void WaitReadable();
+    void OnHandshake(const asio::error_code& error);
+    // One line on standard error about this peer.
+    void Log(std::string_view what);
     void OnReceived(const asio::error_code& error, std::size_t size);
     void OnReadable(const asio::error_code& error);
     // False when the session stopped being open while the bytes were handled.
@@ -106,6 +113,12 @@ private:
     TChatServer& FServer;
     TEventLoop& FLoop;
     asio::ip::tcp::socket FSocket;
+    std::shared_ptr<asio::ssl::context> FTlsContext;
+    // Over FSocket; null on the plain port, whose path stays as it was.
+    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> FTls;
+    bool FHandshaking = false;
+    std::string FRefusal; // told once the handshake is done
+    bool FFirstBytes = true;
     asio::steady_timer FTimer;
     TClock::time_point FDeadline;
     TClock::time_point FFrameBegun{}; // of the unfinished frame; the epoch when there is none

@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <string_view>
+#include <sys/resource.h>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -26,17 +28,46 @@ int main(int argc, char** argv)
     }
     // A peer that vanishes mid-write must give an error, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Clients are descriptors: take what the system allows, so the ceiling is the operator's.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     try {
         asio::io_context io(1);
         TChatServer server(io, commandLine.Options);
+        asio::signal_set hangup(io, SIGHUP);
         asio::signal_set signals(io, SIGINT, SIGTERM);
-        signals.async_wait([&server](const asio::error_code& error, int) {
+        signals.async_wait([&server, &hangup](const asio::error_code& error, int) {
             if (!error)
                 server.Shutdown();
+            hangup.cancel();
         });
-        const auto endpoint = server.LocalEndpoint();
-        std::cout << "quillo-server listening on " << endpoint.address().to_string() << ":" << endpoint.port()
-                  << std::endl;
+        std::function<void()> awaitHangup = [&] {
+            hangup.async_wait([&](const asio::error_code& error, int) {
+                if (error)
+                    return;
+                const std::string problem = server.ReloadTls();
+                if (problem.empty())
+                    std::cerr << "quillo-server: the TLS certificate and key were read again\n";
+                else
+                    std::cerr << "quillo-server: the TLS certificate and key stay as they were: " << problem
+                              << "\n";
+                awaitHangup();
+            });
+        };
+        awaitHangup();
+        std::string where;
+        const auto add = [&where](const char* kind, const asio::ip::tcp::endpoint& endpoint) {
+            where.append(where.empty() ? "" : " and ").append(kind);
+            where.append(endpoint.address().to_string()).append(":").append(std::to_string(endpoint.port()));
+        };
+        if (server.ListensPlain())
+            add("", server.LocalEndpoint());
+        if (server.ListensTls())
+            add("TLS ", server.TlsEndpoint());
+        std::cout << "quillo-server listening on " << where << std::endl;
         io.run();
     } catch (const std::exception& error) {
         std::cerr << "quillo-server: " << error.what() << "\n";

@@ -8,8 +8,12 @@ TServerHarness::TServerHarness(TServerOptions options)
 {
     options.Address = "127.0.0.1";
     options.Port = 0;
+    options.TlsAddress = "127.0.0.1";
+    options.TlsPort = 0;
     FServer = std::make_unique<TChatServer>(FIo, options);
     FPort = FServer->LocalEndpoint().port();
+    if (FServer->ListensTls())
+        FTlsPort = FServer->TlsEndpoint().port();
     std::promise<void> done;
     FDone = done.get_future();
     FThread = std::thread([this, done = std::move(done)]() mutable {

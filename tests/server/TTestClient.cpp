@@ -15,9 +15,43 @@ TTestClient::TTestClient(std::uint16_t port, int receiveBuffer) : FSocket(FIo)
     FSocket.set_option(asio::ip::tcp::no_delay(true));
 }
 
+TTestClient::TTestClient(std::uint16_t port, const TTlsPeer& tls) : TTestClient(port)
+{
+    FTlsContext = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+    SSL_CTX* native = FTlsContext->native_handle();
+    // Old versions must be offered for real, so that refusing them is the server's doing.
+    SSL_CTX_set_security_level(native, 0);
+    SSL_CTX_set_min_proto_version(native, TLS1_VERSION);
+    if (tls.MaxVersion != 0)
+        SSL_CTX_set_max_proto_version(native, tls.MaxVersion);
+    FTlsContext->load_verify_file(tls.CaFile);
+    FTlsContext->set_verify_mode(asio::ssl::verify_peer);
+    FTls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(FSocket, *FTlsContext);
+    SSL_set1_host(FTls->native_handle(), tls.HostName.c_str());
+    SSL_set_tlsext_host_name(FTls->native_handle(), tls.HostName.c_str());
+    asio::error_code error;
+    FTls->handshake(asio::ssl::stream_base::client, error);
+    if (error) {
+        FHandshakeError = error.message();
+        FClosed = true;
+    }
+}
+
 void TTestClient::Send(std::string_view bytes)
 {
-    asio::write(FSocket, asio::buffer(bytes.data(), bytes.size()));
+    if (FTls)
+        asio::write(*FTls, asio::buffer(bytes.data(), bytes.size()));
+    else
+        asio::write(FSocket, asio::buffer(bytes.data(), bytes.size()));
+}
+
+template <typename Stream> void TTestClient::StartRead(Stream& stream, asio::error_code& error, bool& done)
+{
+    asio::async_read_until(stream, asio::dynamic_buffer(FIn), US,
+                           [&](const asio::error_code& e, std::size_t) {
+                               error = e;
+                               done = true;
+                           });
 }
 
 void TTestClient::Close()
@@ -55,11 +89,10 @@ std::optional<std::string> TTestClient::ReadFrame(std::chrono::milliseconds wait
         return std::nullopt;
     bool done = false;
     asio::error_code error;
-    asio::async_read_until(FSocket, asio::dynamic_buffer(FIn), US,
-                           [&](const asio::error_code& e, std::size_t) {
-                               error = e;
-                               done = true;
-                           });
+    if (FTls)
+        StartRead(*FTls, error, done);
+    else
+        StartRead(FSocket, error, done);
     FIo.restart();
     FIo.run_for(wait);
     if (!done) {

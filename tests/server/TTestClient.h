@@ -2,9 +2,12 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/ssl/context.hpp>
+#include <asio/ssl/stream.hpp>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,12 +20,24 @@ inline constexpr std::chrono::milliseconds FrameWait = 5s;
 // How long to watch for a frame that must not come.
 inline constexpr std::chrono::milliseconds QuietWait = 300ms;
 
+// How a peer speaks TLS: whom it trusts, the name it expects, the newest version it offers.
+struct TTlsPeer
+{
+    std::string CaFile;
+    std::string HostName = "localhost";
+    int MaxVersion = 0; // e.g. TLS1_1_VERSION; 0: the library's newest
+};
+
 // A raw peer on loopback: writes bytes, reads whole frames with bounded waits.
 class TTestClient
 {
 public:
     // A small receive buffer makes a client that never reads back up quickly.
     explicit TTestClient(std::uint16_t port, int receiveBuffer = 0);
+    // Over TLS: the handshake is done here; on failure HandshakeError() says why and nothing is sent.
+    TTestClient(std::uint16_t port, const TTlsPeer& tls);
+
+    const std::string& HandshakeError() const { return FHandshakeError; }
 
     void Send(std::string_view bytes);
     void Close();
@@ -42,9 +57,13 @@ public:
 
 private:
     std::optional<std::string> TakeBuffered();
+    template <typename Stream> void StartRead(Stream& stream, asio::error_code& error, bool& done);
 
     asio::io_context FIo;
     asio::ip::tcp::socket FSocket;
+    std::unique_ptr<asio::ssl::context> FTlsContext;
+    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> FTls;
+    std::string FHandshakeError;
     std::string FIn;
     std::vector<std::string> FFrames; // every frame read so far
     bool FClosed = false;
