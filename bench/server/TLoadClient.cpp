@@ -21,9 +21,37 @@ void TLoadClient::OnConnected(const asio::error_code& error)
         return Fail();
     asio::error_code ignored;
     FSocket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    if (asio::ssl::context* tls = FShard.Tls()) {
+        FTls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(FSocket, *tls);
+        FTlsIn.resize(16 * 1024);
+        FTls->async_handshake(asio::ssl::stream_base::client, [this](const asio::error_code& handshakeError) {
+            if (handshakeError)
+                return Fail();
+            Greet();
+        });
+        return;
+    }
     FSocket.non_blocking(true, ignored);
+    Greet();
+}
+
+void TLoadClient::Greet()
+{
     Send(FShard.Dialect().Greeting(FShard.NickNumber(FIndex), FShard.LongNames()));
     WaitReadable();
+}
+
+void TLoadClient::ReadTls()
+{
+    FTls->async_read_some(asio::buffer(FTlsIn), [this](const asio::error_code& error, std::size_t size) {
+        if (FDone || FStalled)
+            return;
+        if (error)
+            return Fail();
+        Consume({FTlsIn.data(), size});
+        if (!FDone && !FStalled)
+            ReadTls();
+    });
 }
 
 void TLoadClient::Fail()
@@ -71,7 +99,7 @@ void TLoadClient::Send(std::string_view bytes)
 void TLoadClient::StartWrite()
 {
     FWriting.swap(FOut);
-    asio::async_write(FSocket, asio::buffer(FWriting), [this](const asio::error_code& error, std::size_t) {
+    auto done = [this](const asio::error_code& error, std::size_t) {
         FWriting.clear();
         if (error)
             return Fail();
@@ -79,11 +107,17 @@ void TLoadClient::StartWrite()
             StartWrite();
         else if (FFlooding)
             TopUpFlood();
-    });
+    };
+    if (FTls)
+        asio::async_write(*FTls, asio::buffer(FWriting), std::move(done));
+    else
+        asio::async_write(FSocket, asio::buffer(FWriting), std::move(done));
 }
 
 void TLoadClient::WaitReadable()
 {
+    if (FTls)
+        return ReadTls();
     FSocket.async_wait(asio::ip::tcp::socket::wait_read,
                        [this](const asio::error_code& error) { OnReadable(error); });
 }

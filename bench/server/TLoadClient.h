@@ -1,10 +1,13 @@
 #pragma once
 
 #include <asio/ip/tcp.hpp>
+#include <asio/ssl/stream.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TParsedMessage;
 
@@ -31,7 +34,9 @@ public:
 
 private:
     void OnConnected(const asio::error_code& error);
+    void Greet();
     void WaitReadable();
+    void ReadTls();
     void OnReadable(const asio::error_code& error);
     void Consume(std::string_view chunk);
     void Handle(std::string_view message);
@@ -44,6 +49,8 @@ private:
     TLoadShard& FShard;
     int FIndex;
     asio::ip::tcp::socket FSocket;
+    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> FTls;
+    std::vector<char> FTlsIn; // a read of its own: the shard's buffer cannot wait for many
     std::string FPartial;
     std::string FOut;
     std::string FWriting;

@@ -34,6 +34,7 @@ const TOptionSetter Setters[] = {
     {"--dialect", [](TLoadOptions& o, std::string_view v) { o.Dialect = v; }},
     {"--host", [](TLoadOptions& o, std::string_view v) { o.Host = v; }},
     {"--label", [](TLoadOptions& o, std::string_view v) { o.Label = v; }},
+    {"--tls-ca", [](TLoadOptions& o, std::string_view v) { o.TlsCa = v; }},
     {"--port",
      [](TLoadOptions& o, std::string_view v) { o.Port = static_cast<std::uint16_t>(Int("--port", v)); }},
     {"--clients", [](TLoadOptions& o, std::string_view v) { o.Clients = Int("--clients", v); }},
@@ -119,6 +120,7 @@ std::string LoadUsage()
            "                         nothing else; reports the server's CPU over the hold\n"
            "  --no-channel           IRC only, with --idle: join no channel, joined at the welcome\n"
            "  --join-seconds S       time allowed for joining (default 60)\n"
+           "  --tls-ca FILE          quillo only: TLS, the server's certificate verified against FILE\n"
            "  --connect-concurrency C  logins in progress at once (default 256)\n"
            "  --server-pid P         read the server's CPU time and peak RSS from /proc\n"
            "  --label TEXT           put into the result line\n"

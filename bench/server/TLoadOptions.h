@@ -36,6 +36,8 @@ struct TLoadOptions
     bool Stall = false;
     // Nicks and avatar names as long as the server allows by default.
     bool LongNames = false;
+    // TLS to the server, its certificate verified against this authority; empty: plain.
+    std::string TlsCa;
 };
 
 // Throws std::invalid_argument.

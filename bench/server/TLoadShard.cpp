@@ -13,6 +13,11 @@ TLoadShard::TLoadShard(TLoadRun& run, int firstClient, int clientCount)
     : FRun(run), FWork(FIo.get_executor()), FLocalDeliveries(run.LineCapacity(), 0),
       FFirstClient(firstClient), FTicker(FIo)
 {
+    if (!run.Options().TlsCa.empty()) {
+        FTls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+        FTls->load_verify_file(run.Options().TlsCa);
+        FTls->set_verify_mode(asio::ssl::verify_peer);
+    }
     for (int i = 0; i < clientCount; ++i)
         FClients.push_back(std::make_unique<TLoadClient>(*this, firstClient + i));
     FThread = std::thread([this] { FIo.run(); });

@@ -5,6 +5,7 @@
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <asio/ssl/context.hpp>
 #include <asio/steady_timer.hpp>
 
 #include <array>
@@ -58,6 +59,8 @@ public:
     const TDialect& Dialect() const;
     std::array<char, 256 * 1024>& ReadBuffer() { return FReadBuffer; }
     asio::io_context& Io() { return FIo; }
+    // Null when the clients speak plain.
+    asio::ssl::context* Tls() { return FTls.get(); }
 
     const TLatencyHistogram& Latency() const { return FLatency; }
     std::uint64_t Delivered() const { return FDelivered.load(std::memory_order_relaxed); }
@@ -73,6 +76,7 @@ private:
 
     TLoadRun& FRun;
     asio::io_context FIo;
+    std::unique_ptr<asio::ssl::context> FTls;
     asio::executor_work_guard<asio::io_context::executor_type> FWork;
     std::vector<std::unique_ptr<TLoadClient>> FClients;
     std::size_t FNextConnect = 0;
