@@ -202,6 +202,18 @@ TEST_F(TClientChatTlsTest, QuestionLeftOpenIsWithdrawnWhenTheAttemptEnds)
     EXPECT_EQ(Client.IsEncrypted(), false);
 }
 
+// A server that answers the handshake in plain text ends the attempt at once, saying why.
+TEST_F(TClientChatTlsTest, PlainServerOnATlsEntryFailsTheHandshake)
+{
+    TLoopbackPeer peer;
+    Options.SetValue("Chat|AddressServer", QString("tls://127.0.0.1:%1").arg(peer.Port()));
+    Client.Connect();
+    ASSERT_TRUE(peer.WaitForClient());
+    peer.Send(Head(3, 1) + "hello" + char(US));
+    ExpectRefused(QString::fromUtf8("Ошибка TLS"));
+    EXPECT_TRUE(Prompt.Questions.empty());
+}
+
 TEST_F(TClientChatTlsTest, PlainEntryStaysPlain)
 {
     TLoopbackPeer peer;
