@@ -247,3 +247,21 @@ TEST_F(TTlsServerTest, AReloadTakesTheNewCertificateWithoutDroppingAnyone)
     EXPECT_TRUE(bob.WaitFor(Frame(4, 1, Font + GS + "Ann: after all that")));
 }
 } // namespace
+
+namespace {
+TEST_F(TTlsServerTest, ShutdownTellsTlsClientsAndDoesNotWaitOnUnfinishedHandshakes)
+{
+    TServerHarness server(Options());
+    TTestClient ann(server.TlsPort(), Peer());
+    ann.Login("Ann");
+    TTestClient silent(server.TlsPort());        // TCP only: its handshake never begins
+    TTestClient fresh(server.TlsPort(), Peer()); // handshake done, no login yet
+    ASSERT_EQ(fresh.HandshakeError(), "");
+    ASSERT_TRUE(server.ShutdownAndWait(5s));
+    for (TTestClient* client : {&ann, &fresh}) {
+        EXPECT_TRUE(client->WaitFor(Frame(20, 1, "The server is shutting down.")));
+        EXPECT_TRUE(client->WaitClosed());
+    }
+    EXPECT_TRUE(silent.WaitClosed());
+}
+} // namespace
