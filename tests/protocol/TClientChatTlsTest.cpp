@@ -214,6 +214,18 @@ TEST_F(TClientChatTlsTest, PlainServerOnATlsEntryFailsTheHandshake)
     EXPECT_TRUE(Prompt.Questions.empty());
 }
 
+// Qt fails a connect to the broadcast address inside the call; the client hears of it only later,
+// as it does of every failure.
+TEST_F(TClientChatTlsTest, ImmediateFailureComesAfterConnectReturns)
+{
+    Options.SetValue("Chat|AddressServer", "tls://255.255.255.255:1");
+    Client.Connect();
+    EXPECT_EQ(Errors.size(), 0);
+    EXPECT_EQ(Disconnected.size(), 0);
+    ASSERT_TRUE(Disconnected.wait(Timeout));
+    EXPECT_EQ(Errors.size(), 1);
+}
+
 TEST_F(TClientChatTlsTest, PlainEntryStaysPlain)
 {
     TLoopbackPeer peer;

@@ -102,7 +102,10 @@ void TTcpConnection::ConnectEncrypted(const QString& host, quint16 port,
     connect(FTls, &QSslSocket::errorOccurred, this, &TTcpConnection::TlsFailed);
     connect(FTls, &QSslSocket::disconnected, this, &TTcpConnection::TlsFailed);
     FState = TState::Connecting;
+    // Qt reports some failures (no TLS library, say) inside the call; they must come after it.
+    FStarting = true;
     FTls->connectToHostEncrypted(host, port);
+    FStarting = false;
 }
 
 void TTcpConnection::AcceptCertificate()
@@ -339,6 +342,17 @@ void TTcpConnection::TlsFailed()
 {
     if (!FTls)
         return;
+    if (FStarting) {
+        const quint64 generation = FGeneration;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == FGeneration)
+                    TlsFailed();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     const QAbstractSocket::SocketError error = FTls->error();
     const bool closed = FState == TState::Connected && (error == QAbstractSocket::RemoteHostClosedError ||
                                                         FTls->state() == QAbstractSocket::UnconnectedState);

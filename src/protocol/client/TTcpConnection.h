@@ -91,6 +91,7 @@ private:
     QSslSocket* FTls = nullptr;
     QList<QSslError> FHeldFor;
     bool FPullQueued = false;
+    bool FStarting = false; // inside connectToHostEncrypted
     // Bumped by every close, so that a failure queued for an earlier socket is dropped.
     quint64 FGeneration = 0;
 };
