@@ -1,4 +1,5 @@
-# quillo_add_test(NAME <name> LABEL unit|gui|x11 SOURCES ... [LIBS ...])
+# quillo_add_test(NAME <name> LABEL unit|gui|x11|cluster SOURCES ... [LIBS ...])
+#   cluster: like unit, starting a redis-server and server processes of its own
 #   unit: plain GoogleTest main, no Qt application
 #   gui:  Qt application on the offscreen platform
 #   x11:  Qt application on a real X server (DISPLAY set by scripts/test)
@@ -10,7 +11,7 @@ function(quillo_add_test)
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock quillo_warnings)
     target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-    if(T_LABEL STREQUAL "unit")
+    if(T_LABEL STREQUAL "unit" OR T_LABEL STREQUAL "cluster")
         target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
     else()
         target_link_libraries(${T_NAME} PRIVATE quillo_test_main)

@@ -38,3 +38,8 @@ std::string WithNumber(std::string_view text, std::size_t number)
         result.replace(at, 2, std::to_string(number));
     return result;
 }
+
+std::string NickClashText(const std::string& wanted, const std::string& holder)
+{
+    return std::string(wanted == holder ? ServerText::NickInUse : ServerText::NickLookalike) + holder;
+}

@@ -16,6 +16,8 @@ std::string BuildChannelList();
 // 4/1 whose field is "system", GS, the text: the client shows it as a system line.
 std::string BuildServerLine(std::string_view text);
 std::string BuildError(std::string_view text);
+// The refusal of a nick that reads as `holder`'s.
+std::string NickClashText(const std::string& wanted, const std::string& holder);
 
 // `text` with its "%1" replaced by the number.
 std::string WithNumber(std::string_view text, std::size_t number);
@@ -54,4 +56,6 @@ inline constexpr std::string_view ConnectingTooFast =
 inline constexpr std::string_view ServerFull = "The server is full; try again later.";
 inline constexpr std::string_view Entered = " entered the chat.";
 inline constexpr std::string_view Left = " left the chat.";
+inline constexpr std::string_view ClusterDown =
+    "The chat is out of reach for a moment: please try again shortly.";
 } // namespace ServerText

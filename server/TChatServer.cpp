@@ -10,7 +10,9 @@
 #include <asio/post.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 constexpr auto AcceptRetryDelay = std::chrono::milliseconds(100);
@@ -33,6 +35,13 @@ asio::ip::address Unmapped(const asio::ip::address& address)
     if (address.is_v6() && address.to_v6().is_v4_mapped())
         return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
     return address;
+}
+
+std::uint64_t IdNumber(std::string_view id)
+{
+    std::uint64_t number = 0;
+    auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
+    return error == std::errc() && end == id.data() + id.size() ? number : 0;
 }
 
 std::string Announcement(const TSessionUser& user, const std::string& phrase, std::string_view fallback)
@@ -59,6 +68,16 @@ TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
         FTlsListener.Tls = true;
         Listen(FTlsListener, FOptions.TlsAddress, FOptions.TlsPort);
     }
+    if (FOptions.Cluster.empty())
+        return;
+    if (FOptions.Node.empty()) {
+        char host[256] = {};
+        gethostname(host, sizeof(host) - 1);
+        const auto port = FOptions.ListenPlain ? LocalEndpoint().port() : TlsEndpoint().port();
+        FOptions.Node = std::string(host) + ":" + std::to_string(port);
+    }
+    FCluster = std::make_unique<TClusterLink>(FIo, *this, FOptions.Cluster, FOptions.Node);
+    FCluster->Start();
 }
 
 void TChatServer::Listen(TListener& listener, const std::string& address, std::uint16_t port)
@@ -79,6 +98,13 @@ asio::ip::tcp::endpoint TChatServer::TlsEndpoint() const
 std::string TChatServer::ReloadTls()
 {
     return FTls ? FTls->Reload() : std::string("no TLS port is listened on");
+}
+
+void TChatServer::WhenReady(std::function<void()> ready)
+{
+    if (!FCluster)
+        return ready();
+    FCluster->OnReady = std::move(ready);
 }
 
 TChatServer::~TChatServer()
@@ -205,10 +231,15 @@ void TChatServer::Shutdown()
         session->Loop().Run([session] { session->CloseWithError(ServerText::ShuttingDown); });
     for (auto& loop : FLoops)
         loop->Finish(false);
+    // Takes this node's users out of the shared roster at once; the first loop runs until then.
+    if (FCluster)
+        FCluster->Stop([] {});
 }
 
 TChatServer::TNickClash TChatServer::Join(TSession& session)
 {
+    if (FCluster)
+        return JoinCluster(session);
     TSessionUser& user = session.User();
     TSharedFrame roster;
     std::uint64_t version = 0;
@@ -223,6 +254,13 @@ TChatServer::TNickClash TChatServer::Join(TSession& session)
         roster = CurrentRosterLocked();
         version = FRosterVersion;
     }
+    AfterJoin(session, roster, version);
+    return std::nullopt;
+}
+
+void TChatServer::AfterJoin(TSession& session, const TSharedFrame& roster, std::uint64_t version)
+{
+    const TSessionUser& user = session.User();
     session.SetLoggedIn();
     session.BeginIdleClock();
     session.Loop().Add(&session);
@@ -231,7 +269,65 @@ TChatServer::TNickClash TChatServer::Join(TSession& session)
     session.Loop().SendJoinRoster(session, roster, version);
     Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.EnterPhrase, ServerText::Entered))));
     RosterChanged();
+}
+
+TClusterUser TChatServer::ClusterUser(const TSessionUser& user) const
+{
+    return {IdNumber(user.Id), user.Id, user.Nick, user.Avatar, user.Status, FOptions.Node};
+}
+
+TChatServer::TNickClash TChatServer::JoinCluster(TSession& session)
+{
+    TSessionUser& user = session.User();
+    std::string key = NickKey(user.Nick);
+    {
+        // Held here while Redis is asked, so a second login on this node loses without a round trip.
+        std::lock_guard lock(FLock);
+        auto [it, added] = FByNick.emplace(key, &session);
+        if (!added)
+            return it->second->User().Nick;
+    }
+    session.PauseForJoin();
+    FCluster->Claim(ClusterUser(user), std::move(key),
+                    [this, self = session.shared_from_this()](TClusterLink::TClaim claim) {
+                        self->Loop().Run(
+                            [this, self, claim = std::move(claim)] { FinishClusterJoin(self, claim); });
+                    });
     return std::nullopt;
+}
+
+void TChatServer::FinishClusterJoin(const std::shared_ptr<TSession>& self, const TClusterLink::TClaim& claim)
+{
+    TSession& session = *self;
+    TSessionUser& user = session.User();
+    const std::string key = NickKey(user.Nick);
+    if (claim.Result != TClusterLink::TClaim::Claimed || !session.Open() || FShuttingDown) {
+        {
+            std::lock_guard lock(FLock);
+            if (auto it = FByNick.find(key); it != FByNick.end() && it->second == &session)
+                FByNick.erase(it);
+        }
+        if (claim.Result == TClusterLink::TClaim::Claimed)
+            FCluster->Left(claim.Value, key);
+        if (!session.Open())
+            return;
+        if (claim.Result == TClusterLink::TClaim::Clash)
+            return session.CloseWithError(NickClashText(user.Nick, claim.Value));
+        return session.CloseWithError(FShuttingDown ? ServerText::ShuttingDown : ServerText::ClusterDown);
+    }
+    TSharedFrame roster;
+    std::uint64_t version = 0;
+    {
+        std::lock_guard lock(FLock);
+        user.Id = claim.Value;
+        FById.emplace(user.Id, &session);
+        FMembers.push_back(&session);
+        FRosterStale = true;
+        roster = CurrentRosterLocked();
+        version = FRosterVersion;
+    }
+    AfterJoin(session, roster, version);
+    session.ResumeAfterJoin();
 }
 
 void TChatServer::Leave(const std::shared_ptr<TSession>& session)
@@ -256,11 +352,15 @@ void TChatServer::Leave(const std::shared_ptr<TSession>& session)
     if (FShuttingDown)
         return;
     Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.ExitPhrase, ServerText::Left))));
+    if (FCluster)
+        FCluster->Left(user.Id, NickKey(user.Nick));
     RosterChanged();
 }
 
 TChatServer::TNickClash TChatServer::ChangeUserInfo(TSession& session, std::string nick, std::string avatar)
 {
+    if (FCluster)
+        return ChangeClusterUserInfo(session, std::move(nick), std::move(avatar));
     TSessionUser& user = session.User();
     {
         std::lock_guard lock(FLock);
@@ -280,6 +380,58 @@ TChatServer::TNickClash TChatServer::ChangeUserInfo(TSession& session, std::stri
     return std::nullopt;
 }
 
+TChatServer::TNickClash TChatServer::ChangeClusterUserInfo(TSession& session, std::string nick,
+                                                           std::string avatar)
+{
+    TSessionUser& user = session.User();
+    std::string key = NickKey(nick);
+    std::string oldKey = NickKey(user.Nick);
+    {
+        std::lock_guard lock(FLock);
+        if (auto it = FByNick.find(key); it != FByNick.end() && it->second != &session)
+            return it->second->User().Nick;
+        FByNick[key] = &session;
+    }
+    TClusterUser wanted = ClusterUser(user);
+    wanted.Nick = nick;
+    wanted.Avatar = avatar;
+    TSharedFrame frame = ShareFrame(BuildFrame(4, 13, {user.Id, nick, avatar}));
+    auto done = [this, self = session.shared_from_this(), nick = std::move(nick), avatar = std::move(avatar),
+                 key, oldKey, frame](TClusterLink::TClaim claim) mutable {
+        TSession& session = *self;
+        const bool won = claim.Result == TClusterLink::TClaim::Claimed;
+        {
+            std::lock_guard lock(FLock);
+            const std::string& dropped = won && session.Open() ? oldKey : key;
+            if (key != oldKey)
+                if (auto it = FByNick.find(dropped); it != FByNick.end() && it->second == &session)
+                    FByNick.erase(it);
+            if (won && session.Open()) {
+                session.User().Nick = std::move(nick);
+                session.User().Avatar = std::move(avatar);
+                FRosterStale = true;
+            }
+        }
+        if (!session.Open()) {
+            // It left under its old nick while the new one was being claimed.
+            if (won)
+                FCluster->Left(session.User().Id, key);
+            return;
+        }
+        if (won)
+            return FanOutLocal(frame);
+        const std::string text = claim.Result == TClusterLink::TClaim::Clash
+                                     ? NickClashText(nick, claim.Value)
+                                     : std::string(ServerText::ClusterDown);
+        session.Send(ShareFrame(BuildServerLine(text)));
+    };
+    FCluster->Rename(std::move(wanted), std::move(oldKey), std::move(key), frame,
+                     [loop = &session.Loop(), done = std::move(done)](TClusterLink::TClaim claim) {
+                         loop->Run([done, claim = std::move(claim)]() mutable { done(std::move(claim)); });
+                     });
+    return std::nullopt;
+}
+
 void TChatServer::ChangeStatus(TSession& session, TUserStatus status)
 {
     TSessionUser& user = session.User();
@@ -289,7 +441,11 @@ void TChatServer::ChangeStatus(TSession& session, TUserStatus status)
         FRosterStale = true;
     }
     // Re-encoded from the decoded state, so only a known letter goes out.
-    Broadcast(ShareFrame(BuildFrame(4, 14, {user.Id, StatusToLetter(status)})));
+    TSharedFrame frame = ShareFrame(BuildFrame(4, 14, {user.Id, StatusToLetter(status)}));
+    if (!FCluster)
+        return Broadcast(frame);
+    FanOutLocal(frame);
+    FCluster->StatusChanged(ClusterUser(user), frame);
 }
 
 bool TChatServer::SendTo(std::string_view id, TSharedFrame frame)
@@ -298,8 +454,12 @@ bool TChatServer::SendTo(std::string_view id, TSharedFrame frame)
     {
         std::lock_guard lock(FLock);
         auto it = FById.find(std::string(id));
-        if (it == FById.end())
-            return false;
+        if (it == FById.end()) {
+            if (!FCluster || !FRemote.contains(IdNumber(id)))
+                return false;
+            FCluster->Deliver(std::string(id), std::move(frame));
+            return true;
+        }
         target = it->second->shared_from_this();
     }
     target->Loop().Run([target, frame = std::move(frame)] { target->Send(frame); });
@@ -307,6 +467,13 @@ bool TChatServer::SendTo(std::string_view id, TSharedFrame frame)
 }
 
 void TChatServer::Broadcast(const TSharedFrame& frame)
+{
+    FanOutLocal(frame);
+    if (FCluster)
+        FCluster->Publish(frame);
+}
+
+void TChatServer::FanOutLocal(const TSharedFrame& frame)
 {
     for (auto& loop : FLoops) {
         TEventLoop* target = loop.get();
@@ -324,6 +491,10 @@ TSharedFrame TChatServer::CurrentRosterLocked()
 {
     //  4 | 9 | nick GS id GS avatar GS letter RS ... | US
     // A join only appends, so a crowd joining costs one copy of the list per join, not a rebuild.
+    if (FCluster) {
+        BuildClusterRosterLocked();
+        return FRoster;
+    }
     if (FRosterStale) {
         FRosterText.assign({4, 9});
         FRosterCovered = 0;
@@ -399,4 +570,140 @@ void TChatServer::BroadcastRoster()
         TEventLoop* target = loop.get();
         target->Run([target, roster, version] { target->FanOutRoster(roster, version); });
     }
+}
+
+void TChatServer::BuildClusterRosterLocked()
+{
+    if (!FRosterStale && FRoster)
+        return;
+    // Local and remote users in one joining order: Ids are handed out by the cluster in that order.
+    struct TEntry
+    {
+        std::uint64_t Order;
+        const std::string* Nick;
+        const std::string* Id;
+        const std::string* Avatar;
+        TUserStatus Status;
+    };
+    std::vector<TEntry> entries;
+    entries.reserve(FMembers.size() + FRemote.size());
+    for (TSession* member : FMembers) {
+        const TSessionUser& user = member->User();
+        entries.push_back({IdNumber(user.Id), &user.Nick, &user.Id, &user.Avatar, user.Status});
+    }
+    for (const auto& [order, user] : FRemote)
+        entries.push_back({order, &user.Nick, &user.Id, &user.Avatar, user.Status});
+    std::sort(entries.begin(), entries.end(),
+              [](const TEntry& a, const TEntry& b) { return a.Order < b.Order; });
+    std::string text{4, 9};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            text.push_back(RS);
+        text.append(*entries[i].Nick).append(1, GS).append(*entries[i].Id).append(1, GS);
+        text.append(*entries[i].Avatar).append(1, GS).append(StatusToLetter(entries[i].Status));
+    }
+    text.push_back(US);
+    FRoster = ShareFrame(std::move(text));
+    ++FRosterVersion;
+    FRosterStale = false;
+}
+
+void TChatServer::ClusterFrame(const TSharedFrame& frame)
+{
+    // Info and state changes of remote users are kept for the next full list.
+    const std::string& bytes = *frame;
+    if (bytes.size() > 3 && bytes[0] == 4 && (bytes[1] == 13 || bytes[1] == 14)) {
+        const std::string_view body(bytes.data() + 2, bytes.size() - 3);
+        std::lock_guard lock(FLock);
+        if (auto it = FRemote.find(IdNumber(FieldView(body, RS, 1))); it != FRemote.end()) {
+            if (bytes[1] == 13) {
+                it->second.Nick = GetField(body, RS, 2);
+                it->second.Avatar = GetField(body, RS, 3);
+            } else {
+                it->second.Status = StatusFromLetters(FieldView(body, RS, 2));
+            }
+            FRosterStale = true;
+        }
+    }
+    FanOutLocal(frame);
+}
+
+void TChatServer::ClusterDeliver(const std::string& id, const TSharedFrame& frame)
+{
+    std::shared_ptr<TSession> target;
+    {
+        std::lock_guard lock(FLock);
+        auto it = FById.find(id);
+        if (it == FById.end())
+            return;
+        target = it->second->shared_from_this();
+    }
+    target->Loop().Run([target, frame] { target->Send(frame); });
+}
+
+void TChatServer::ClusterJoined(TClusterUser user)
+{
+    if (user.Node == FOptions.Node)
+        return;
+    {
+        std::lock_guard lock(FLock);
+        FRemote[user.Order] = std::move(user);
+        FRosterStale = true;
+    }
+    RosterChanged();
+}
+
+void TChatServer::ClusterLeft(const std::string& id)
+{
+    {
+        std::lock_guard lock(FLock);
+        if (FRemote.erase(IdNumber(id)) == 0)
+            return;
+        FRosterStale = true;
+    }
+    RosterChanged();
+}
+
+void TChatServer::ClusterNodeGone(const std::string& node)
+{
+    std::vector<std::string> gone;
+    {
+        std::lock_guard lock(FLock);
+        for (auto it = FRemote.begin(); it != FRemote.end();)
+            if (it->second.Node == node) {
+                gone.push_back(std::move(it->second.Nick));
+                it = FRemote.erase(it);
+            } else {
+                ++it;
+            }
+        FRosterStale = FRosterStale || !gone.empty();
+    }
+    if (gone.empty())
+        return;
+    // Its node can no longer say so: every node tells its own clients, so each sees it once.
+    for (const std::string& nick : gone)
+        FanOutLocal(ShareFrame(BuildServerLine(nick + std::string(ServerText::Left))));
+    RosterChanged();
+}
+
+void TChatServer::ClusterRoster(std::vector<TClusterUser> users)
+{
+    {
+        std::lock_guard lock(FLock);
+        FRemote.clear();
+        for (TClusterUser& user : users)
+            if (user.Node != FOptions.Node)
+                FRemote.emplace(user.Order, std::move(user));
+        FRosterStale = true;
+    }
+    RosterChanged();
+}
+
+std::vector<std::pair<TClusterUser, std::string>> TChatServer::ClusterLocalUsers()
+{
+    std::vector<std::pair<TClusterUser, std::string>> users;
+    std::lock_guard lock(FLock);
+    for (TSession* member : FMembers)
+        users.emplace_back(ClusterUser(member->User()), NickKey(member->User().Nick));
+    return users;
 }

@@ -2,6 +2,7 @@
 
 #include "ServerFrames.h"
 #include "TBackPressure.h"
+#include "TClusterLink.h"
 #include "TServerOptions.h"
 #include "Types.h"
 
@@ -12,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,16 +27,17 @@
 class TEventLoop;
 class TTlsContext;
 class TSession;
+struct TSessionUser;
 
 // The one channel: who is logged in, by Id and by nick, and what everybody is sent. Sessions live
 // on several event loops; the channel's tables are shared under one lock, a session only on its loop.
-class TChatServer
+class TChatServer : public IClusterChannel
 {
 public:
     // Binds and listens at once; throws asio::system_error when the address cannot be used. `io` is
     // the first loop; Options().Threads - 1 more run on threads of their own.
     TChatServer(asio::io_context& io, TServerOptions options);
-    ~TChatServer();
+    ~TChatServer() override;
     TChatServer(const TChatServer&) = delete;
     TChatServer& operator=(const TChatServer&) = delete;
 
@@ -49,6 +53,8 @@ public:
     // Tells every client, stops accepting; the loops run out of work once the clients are gone.
     // Call it on the first loop.
     void Shutdown();
+    // Runs `ready` once the server can take logins: at once alone, in a cluster once it is joined.
+    void WhenReady(std::function<void()> ready);
 
     // The nick in use that a wanted nick reads as (NickKey), when the change or login was refused.
     using TNickClash = std::optional<std::string>;
@@ -86,6 +92,20 @@ private:
 
     void Listen(TListener& listener, const std::string& address, std::uint16_t port);
     void Accept(TListener& listener);
+    void ClusterFrame(const TSharedFrame& frame) override;
+    void ClusterDeliver(const std::string& id, const TSharedFrame& frame) override;
+    void ClusterJoined(TClusterUser user) override;
+    void ClusterLeft(const std::string& id) override;
+    void ClusterNodeGone(const std::string& node) override;
+    void ClusterRoster(std::vector<TClusterUser> users) override;
+    std::vector<std::pair<TClusterUser, std::string>> ClusterLocalUsers() override;
+    TClusterUser ClusterUser(const TSessionUser& user) const;
+    TNickClash JoinCluster(TSession& session);
+    void FinishClusterJoin(const std::shared_ptr<TSession>& session, const TClusterLink::TClaim& claim);
+    void AfterJoin(TSession& session, const TSharedFrame& roster, std::uint64_t version);
+    TNickClash ChangeClusterUserInfo(TSession& session, std::string nick, std::string avatar);
+    void FanOutLocal(const TSharedFrame& frame);
+    void BuildClusterRosterLocked();
     // Counts the newcomer in, or says why it is refused; under FLock.
     std::string Admit(const asio::ip::address& address, TSession& session);
     void SweepAddresses(std::chrono::steady_clock::time_point now);
@@ -129,4 +149,8 @@ private:
     asio::steady_timer FRosterTimer;
     bool FRosterTimerArmed = false;
     std::chrono::steady_clock::time_point FLastRosterBroadcast{};
+
+    // Cluster mode only: the users of other nodes by Id number (joining order), under FLock.
+    std::map<std::uint64_t, TClusterUser> FRemote;
+    std::unique_ptr<TClusterLink> FCluster;
 };

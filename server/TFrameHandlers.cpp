@@ -49,11 +49,6 @@ std::string NameRefusal(const TServerOptions& options, const std::string& nick, 
     return {};
 }
 
-std::string ClashText(const std::string& wanted, const std::string& holder)
-{
-    return std::string(wanted == holder ? ServerText::NickInUse : ServerText::NickLookalike) + holder;
-}
-
 void SendToId(TChatServer& server, TSession& session, const std::string& id, std::string frame)
 {
     if (!server.SendTo(id, TBackPressure::ShareLine(std::move(frame), session.Load())))
@@ -76,7 +71,7 @@ void HandleLogin(TChatServer& server, TSession& session, const TReceivedFrame& f
     if (const std::string_view problem = NickProblem(user.Nick); !problem.empty())
         return session.CloseWithError(problem);
     if (const auto clash = server.Join(session))
-        session.CloseWithError(ClashText(user.Nick, *clash));
+        session.CloseWithError(NickClashText(user.Nick, *clash));
 }
 
 void HandleLine(TChatServer& server, TSession& session, const TReceivedFrame& frame)
@@ -110,7 +105,7 @@ void HandleUserInfo(TChatServer& server, TSession& session, const TReceivedFrame
     if (const std::string_view problem = NickProblem(nick); !problem.empty())
         return TellSender(session, problem);
     if (const auto clash = server.ChangeUserInfo(session, nick, std::move(avatar)))
-        TellSender(session, ClashText(nick, *clash));
+        TellSender(session, NickClashText(nick, *clash));
 }
 
 void HandleStatus(TChatServer& server, TSession& session, const TReceivedFrame& frame)

@@ -94,6 +94,39 @@ struct TOptionSetter
 
 constexpr std::size_t MiB = 1u << 20;
 
+void ParseCluster(std::string_view value, TServerOptions& options)
+{
+    const auto bad = [&] {
+        return std::invalid_argument("--cluster needs redis://HOST:PORT or unix:PATH, not \"" +
+                                     std::string(value) + "\"");
+    };
+    if (value.starts_with("unix:")) {
+        if (value.size() == 5)
+            throw bad();
+        options.Cluster = value;
+        return;
+    }
+    if (!value.starts_with("redis://"))
+        throw bad();
+    const std::string_view rest = value.substr(8);
+    const std::size_t colon = rest.rfind(':');
+    unsigned port = 0;
+    if (colon == std::string_view::npos || colon == 0)
+        throw bad();
+    auto [end, error] = std::from_chars(rest.data() + colon + 1, rest.data() + rest.size(), port);
+    if (error != std::errc() || end != rest.data() + rest.size() || port == 0 || port > 65535)
+        throw bad();
+    options.Cluster = rest;
+}
+
+void ParseNode(std::string_view value, TServerOptions& options)
+{
+    // The name is a word of the events the nodes exchange.
+    if (value.empty() || value.size() > 64 || value.find_first_of(" \t\r\n") != std::string_view::npos)
+        throw std::invalid_argument("--node needs a name of 1 to 64 characters without blanks");
+    options.Node = value;
+}
+
 constexpr TOptionSetter Setters[] = {
     {"--listen",
      [](TServerOptions& o, std::string_view n, std::string_view v) { ParseListen(n, v, o.Address, o.Port); }},
@@ -111,6 +144,8 @@ constexpr TOptionSetter Setters[] = {
      }},
     {"--max-connections", [](TServerOptions& o, std::string_view n,
                              std::string_view v) { o.MaxConnections = ParseLimit(n, v, 1u << 24); }},
+    {"--cluster", [](TServerOptions& o, std::string_view, std::string_view v) { ParseCluster(v, o); }},
+    {"--node", [](TServerOptions& o, std::string_view, std::string_view v) { ParseNode(v, o); }},
     {"--threads",
      [](TServerOptions& o, std::string_view, std::string_view v) { o.Threads = ParseThreads(v); }},
     {"--idle-timeout",
@@ -200,6 +235,9 @@ std::string UsageText()
            "  --limit-loopback        apply the two limits above to loopback addresses too\n"
            "  --max-connections N     all connections together (default: what the descriptor\n"
            "                          limit allows, less a reserve)\n"
+           "  --cluster URL           share one chat with other nodes through Redis:\n"
+           "                          redis://HOST:PORT or unix:PATH\n"
+           "  --node NAME             this node's name in the cluster (default: host name:port)\n"
            "  --help                  show this text\n"
            "\n"
            "Prints one line when it is ready. SIGINT or SIGTERM: every client is told the server is\n"

@@ -55,6 +55,9 @@ struct TServerOptions
     bool LimitLoopback = false;
     // All connections together; 0: what the descriptor limit allows, less a reserve for the server.
     std::size_t MaxConnections = 0;
+    // Redis that joins this node to others ("HOST:PORT" or "unix:PATH"); empty: a server alone.
+    std::string Cluster;
+    std::string Node; // empty: the host name and port
 };
 
 struct TCommandLine

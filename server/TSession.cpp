@@ -183,6 +183,12 @@ bool TSession::StillHeld()
     return FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad);
 }
 
+void TSession::ResumeAfterJoin()
+{
+    FJoining = false;
+    ResumeReading();
+}
+
 void TSession::ResumeReading()
 {
     if (FState == EState::Closed)
@@ -423,6 +429,8 @@ void TSession::OnReceived(const asio::error_code& error, std::size_t size)
     }
     if (FState == EState::Open && !Consume(FFirstRead.data(), size) && FState == EState::Closed)
         return;
+    if (FJoining)
+        return;
     // A short read took everything there was.
     if (size < FFirstRead.size() && !StillHeld())
         return WaitReadable();
@@ -443,6 +451,8 @@ void TSession::OnReadable(const asio::error_code& error)
     }
     const std::span<char> buffer = FLoop.ReadBuffer();
     for (int i = 0; i < ReadsPerTurn; ++i) {
+        if (FJoining)
+            return;
         // Not read from while it is among the heaviest senders and a reader is behind; the kernel's
         // buffers slow it down meanwhile.
         if (FState == EState::Open && FLoggedIn && (FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad)))
@@ -457,6 +467,8 @@ void TSession::OnReadable(const asio::error_code& error)
             return FState == EState::Closing ? FinishClose() : Drop();
         if (FState == EState::Open && !Consume(buffer.data(), size) && FState == EState::Closed)
             return;
+        if (FJoining)
+            return;
         if (size < wanted)
             return WaitReadable();
     }
@@ -470,7 +482,7 @@ bool TSession::Consume(const char* data, std::size_t size)
         FFrames.Append(data, size);
     bool whole = false;
     // Out of line budget, the rest stays buffered until the budget has refilled.
-    while (!FOutOfBudget) {
+    while (!FOutOfBudget && !FJoining) {
         const auto frame = FFrames.TakeFrame();
         if (!frame)
             break;

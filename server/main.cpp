@@ -58,16 +58,21 @@ int main(int argc, char** argv)
             });
         };
         awaitHangup();
-        std::string where;
-        const auto add = [&where](const char* kind, const asio::ip::tcp::endpoint& endpoint) {
-            where.append(where.empty() ? "" : " and ").append(kind);
-            where.append(endpoint.address().to_string()).append(":").append(std::to_string(endpoint.port()));
-        };
-        if (server.ListensPlain())
-            add("", server.LocalEndpoint());
-        if (server.ListensTls())
-            add("TLS ", server.TlsEndpoint());
-        std::cout << "quillo-server listening on " << where << std::endl;
+        // In a cluster, once this node has joined: a login before then could not be placed.
+        server.WhenReady([&server] {
+            std::string where;
+            const auto add = [&where](const char* kind, const asio::ip::tcp::endpoint& endpoint) {
+                where.append(where.empty() ? "" : " and ").append(kind);
+                where.append(endpoint.address().to_string())
+                    .append(":")
+                    .append(std::to_string(endpoint.port()));
+            };
+            if (server.ListensPlain())
+                add("", server.LocalEndpoint());
+            if (server.ListensTls())
+                add("TLS ", server.TlsEndpoint());
+            std::cout << "quillo-server listening on " << where << std::endl;
+        });
         io.run();
     } catch (const std::exception& error) {
         std::cerr << "quillo-server: " << error.what() << "\n";

@@ -37,6 +37,12 @@ TTestClient::TTestClient(std::uint16_t port, const TTlsPeer& tls) : TTestClient(
     }
 }
 
+TTestClient::TTestClient(const std::string& address, std::uint16_t port) : FSocket(FIo)
+{
+    FSocket.connect({asio::ip::make_address(address), port});
+    FSocket.set_option(asio::ip::tcp::no_delay(true));
+}
+
 void TTestClient::Send(std::string_view bytes)
 {
     if (FTls)

@@ -39,6 +39,8 @@ public:
 
     const std::string& HandshakeError() const { return FHandshakeError; }
 
+    TTestClient(const std::string& address, std::uint16_t port);
+
     void Send(std::string_view bytes);
     void Close();
     // Sends the login and reads up to and including the entry line.

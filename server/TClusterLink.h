@@ -1,0 +1,115 @@
+#pragma once
+
+#include "ServerFrames.h"
+#include "TRedisConnection.h"
+#include "Types.h"
+
+#include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// A user as the cluster's shared roster holds it.
+struct TClusterUser
+{
+    std::uint64_t Order = 0; // the Id as a number: Ids are handed out in joining order
+    std::string Id;
+    std::string Nick;
+    std::string Avatar;
+    TUserStatus Status = usNormal;
+    std::string Node;
+};
+
+// What the link tells the channel; called on the link's loop.
+class IClusterChannel
+{
+public:
+    virtual ~IClusterChannel() = default;
+    virtual void ClusterFrame(const TSharedFrame& frame) = 0;
+    virtual void ClusterDeliver(const std::string& id, const TSharedFrame& frame) = 0;
+    virtual void ClusterJoined(TClusterUser user) = 0;
+    virtual void ClusterLeft(const std::string& id) = 0;
+    virtual void ClusterNodeGone(const std::string& node) = 0;
+    // The whole shared roster read anew (after a reconnect or a missed event).
+    virtual void ClusterRoster(std::vector<TClusterUser> users) = 0;
+    // The users of this node, to register again after Redis lost them.
+    virtual std::vector<std::pair<TClusterUser, std::string>> ClusterLocalUsers() = 0;
+};
+
+// This node's part in a chat shared through Redis: the nick claims, the Ids, the roster and the
+// events every node fans out to its own clients. Calls may come from any loop; the work and
+// every callback run on the loop given here.
+class TClusterLink
+{
+public:
+    struct TClaim
+    {
+        enum EResult
+        {
+            Claimed,
+            Clash,
+            Unavailable
+        } Result = Unavailable;
+        std::string Value; // the Id, or the nick that holds the claim
+    };
+    using TClaimDone = std::function<void(TClaim)>;
+
+    TClusterLink(asio::io_context& io, IClusterChannel& channel, std::string address, std::string node);
+    ~TClusterLink();
+
+    void Start();
+    // The nick key must be free on this node already; claims it everywhere and gives an Id.
+    void Claim(TClusterUser user, std::string nickKey, TClaimDone done);
+    void Rename(TClusterUser user, std::string oldKey, std::string newKey, TSharedFrame frame,
+                TClaimDone done);
+    void Left(std::string id, std::string nickKey);
+    void StatusChanged(TClusterUser user, TSharedFrame frame);
+    void Publish(TSharedFrame frame);
+    void Deliver(std::string id, TSharedFrame frame);
+    // Removes this node's users from the shared roster; `done` runs once that is answered or
+    // could not be.
+    void Stop(std::function<void()> done);
+
+    static std::string Record(const TClusterUser& user);
+    // Runs once, the first time the link has registered and read the roster.
+    std::function<void()> OnReady;
+
+private:
+    void Connect();
+    void OnUp();
+    void OnDown();
+    void Register();
+    void Refresh();
+    void Resync();
+    void OnMessage(std::string_view message);
+    void Apply(std::string_view message);
+    std::string NextSeq() { return std::to_string(++FSeq); }
+    std::string Key(std::string_view name) const { return FPrefix + std::string(name); }
+    template <typename F> void Run(F&& work);
+
+    asio::io_context& FIo;
+    IClusterChannel& FChannel;
+    std::string FNode;
+    std::string FPrefix;
+    std::string FChannelName;
+    TRedisConnection FCommands;
+    TRedisConnection FEvents;
+    asio::steady_timer FRetry;
+    asio::steady_timer FRefresh;
+    std::chrono::milliseconds FBackoff{100};
+    std::uint64_t FSeq = 0;
+    std::unordered_map<std::string, std::uint64_t> FSeen; // last sequence number of each node
+    bool FRegistered = false;
+    bool FStopping = false;
+    bool FResyncing = false;
+    std::vector<std::string> FHeldBack; // events that arrived while the roster was being read
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};

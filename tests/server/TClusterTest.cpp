@@ -1,0 +1,312 @@
+#include "Codec.h"
+#include "Frames.h"
+#include "TTestClient.h"
+
+#include <asio/local/stream_protocol.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+std::string Frame(int frameClass, int code, const std::string& body)
+{
+    return std::string{static_cast<char>(frameClass), static_cast<char>(code)} + body + US;
+}
+
+std::string ServerLine(const std::string& text)
+{
+    return Frame(4, 1, "system" + std::string(1, GS) + text);
+}
+
+std::string User(const std::string& nick, const std::string& id, const std::string& status = "o")
+{
+    return nick + GS + id + GS + "cat.gif" + GS + status;
+}
+
+const std::string Welcome = Frame(3, 1, "Welcome to the Quillo 2000 chat server.");
+const std::string Channels = Frame(5, 5, "Main channel.");
+const std::string Font = "Arial|0|10|b";
+
+// A child process; with `output`, its first line of standard output is read.
+class TChild
+{
+public:
+    TChild(const std::vector<std::string>& args, bool readLine)
+    {
+        int pipeFds[2] = {-1, -1};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (readLine) {
+            EXPECT_EQ(pipe(pipeFds), 0);
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        }
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (!readLine)
+            return;
+        close(pipeFds[1]);
+        char c = 0;
+        while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            FLine.push_back(c);
+        FOut = pipeFds[0]; // kept open: the child must not get SIGPIPE on a later write
+    }
+    ~TChild()
+    {
+        Kill(SIGKILL);
+        if (FOut >= 0)
+            close(FOut);
+    }
+    void Kill(int signal)
+    {
+        if (FPid <= 0)
+            return;
+        kill(FPid, signal);
+        waitpid(FPid, nullptr, 0);
+        FPid = -1;
+    }
+    const std::string& Line() const { return FLine; }
+
+private:
+    pid_t FPid = -1;
+    int FOut = -1;
+    std::string FLine;
+};
+
+// Its own redis-server on a Unix socket in a temporary folder, and quillo-server nodes on
+// 127.0.0.1, 127.0.0.2 and 127.0.0.3.
+class TClusterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/quillo-cluster-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        FFolder = folder;
+        FSocket = FFolder + "/redis.sock";
+        StartRedis();
+    }
+
+    void TearDown() override
+    {
+        FNodes.clear();
+        FRedis.reset();
+        std::filesystem::remove_all(FFolder);
+    }
+
+    void StartRedis()
+    {
+        FRedis = std::make_unique<TChild>(std::vector<std::string>{REDIS_SERVER, "--port", "0",
+                                                                   "--unixsocket", FSocket, "--save", "",
+                                                                   "--appendonly", "no", "--dir", FFolder},
+                                          false);
+        for (int i = 0; i < 500; ++i) {
+            asio::io_context io;
+            asio::local::stream_protocol::socket probe(io);
+            asio::error_code error;
+            probe.connect(asio::local::stream_protocol::endpoint(FSocket), error);
+            if (!error)
+                return;
+            std::this_thread::sleep_for(10ms);
+        }
+        FAIL() << "redis-server did not start";
+    }
+
+    // Node n (1 to 3) on 127.0.0.n; returns its port once it has joined the cluster.
+    std::uint16_t StartNode(int n)
+    {
+        const std::string address = "127.0.0." + std::to_string(n);
+        auto node = std::make_unique<TChild>(
+            std::vector<std::string>{QUILLO_SERVER, "--listen", address + ":0", "--cluster",
+                                     "unix:" + FSocket, "--node", "n" + std::to_string(n), "--threads", "2"},
+            true);
+        const std::string line = node->Line();
+        const std::size_t colon = line.rfind(':');
+        EXPECT_NE(colon, std::string::npos) << line;
+        FNodes.resize(std::max<std::size_t>(FNodes.size(), n + 1));
+        FNodes[n] = std::move(node);
+        FPorts.resize(std::max<std::size_t>(FPorts.size(), n + 1));
+        FPorts[n] = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
+        return FPorts[n];
+    }
+
+    std::unique_ptr<TTestClient> Client(int node)
+    {
+        return std::make_unique<TTestClient>("127.0.0." + std::to_string(node), FPorts[node]);
+    }
+
+    std::string FFolder;
+    std::string FSocket;
+    std::unique_ptr<TChild> FRedis;
+    std::vector<std::unique_ptr<TChild>> FNodes;
+    std::vector<std::uint16_t> FPorts;
+};
+
+std::size_t Count(const std::vector<std::string>& frames, const std::string& frame)
+{
+    return static_cast<std::size_t>(std::count(frames.begin(), frames.end(), frame));
+}
+
+TEST_F(TClusterTest, ThreeNodesActAsOneChannel)
+{
+    for (int n = 1; n <= 3; ++n)
+        StartNode(n);
+    auto ann = Client(1);
+    EXPECT_EQ(ann->Login("Ann", "Hello!", "Bye!"),
+              (std::vector<std::string>{Welcome, Channels, Frame(4, 9, User("Ann", "1")),
+                                        ServerLine("Ann: Hello!")}));
+    auto bob = Client(2);
+    const std::string two = Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"));
+    EXPECT_EQ(bob->Login("Bob", "", "Bye, Bob."),
+              (std::vector<std::string>{Welcome, Channels, two, ServerLine("Bob entered the chat.")}));
+    auto carl = Client(3);
+    const std::string three = Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2") + RS + User("Carl", "3"));
+    EXPECT_EQ(carl->Login("Carl"),
+              (std::vector<std::string>{Welcome, Channels, three, ServerLine("Carl: hi")}));
+    for (TTestClient* client : {ann.get(), bob.get()})
+        EXPECT_TRUE(client->WaitFor(three));
+
+    // Lines of all kinds, in the sender's order, once at every client, the sender included.
+    const std::vector<std::string> lines = {
+        BuildLine(mkBasic, Font, "Ann", "one"), BuildLine(mkWhisper, Font, "Ann", "two"),
+        BuildLine(mkThink, Font, "Ann", "three"), BuildLine(mkShout, Font, "Ann", "four")};
+    const std::vector<std::string> relayed = {Frame(4, 1, Font + GS + "Ann: one"), Frame(4, 2, "Ann: two"),
+                                              Frame(4, 3, "Ann: three"), Frame(4, 4, "Ann: four")};
+    for (const std::string& line : lines)
+        ann->Send(line);
+    for (TTestClient* client : {ann.get(), bob.get(), carl.get()}) {
+        EXPECT_TRUE(client->WaitFor(relayed.back()));
+        std::vector<std::string> got;
+        for (const std::string& frame : client->Received())
+            if (std::find(relayed.begin(), relayed.end(), frame) != relayed.end())
+                got.push_back(frame);
+        EXPECT_EQ(got, relayed);
+    }
+    // Requests, private messages, info and state cross nodes; the sender's Id is field 1.
+    ann->Send(BuildPrivate("3", "psst"));
+    EXPECT_TRUE(carl->WaitFor(Frame(4, 6, "1" + std::string(1, RS) + "psst")));
+    carl->Send(BuildRequest("2"));
+    EXPECT_TRUE(bob->WaitFor(Frame(4, 5, "3")));
+    bob->Send(BuildStatus(usAway));
+    bob->Send(BuildUserInfo("Bobby", "dog.gif"));
+    for (TTestClient* client : {ann.get(), carl.get()}) {
+        EXPECT_TRUE(client->WaitFor(Frame(4, 14, "2" + std::string(1, RS) + StatusToLetter(usAway))));
+        EXPECT_TRUE(client->WaitFor(Frame(4, 13, "2" + std::string(1, RS) + "Bobby" + RS + "dog.gif")));
+    }
+    bob->Send(BuildLine(mkWhisper, Font, "Bobby", "marker"));
+    ann->Send(BuildPrivate("99", "nobody"));
+    EXPECT_TRUE(ann->WaitFor(ServerLine("No user with the Id 99.")));
+
+    // Leaving: the exit line once everywhere, and a list without the one who left.
+    carl->Close();
+    const std::string after = Frame(
+        4, 9, User("Ann", "1") + RS + "Bobby" + GS + "2" + GS + "dog.gif" + GS + StatusToLetter(usAway));
+    for (TTestClient* client : {ann.get(), bob.get()}) {
+        EXPECT_TRUE(client->WaitFor(after));
+        EXPECT_EQ(Count(client->Received(), ServerLine("Carl: bye")), 1u);
+        EXPECT_EQ(Count(client->Received(), ServerLine("Bob entered the chat.")), 1u);
+        EXPECT_EQ(Count(client->Received(), Frame(4, 2, "Bobby: marker")), 1u);
+    }
+}
+
+TEST_F(TClusterTest, OneNickRaceHasOneWinner)
+{
+    for (int n = 1; n <= 3; ++n)
+        StartNode(n);
+    std::vector<std::unique_ptr<TTestClient>> clients;
+    for (int i = 0; i < 30; ++i)
+        clients.push_back(Client(1 + i % 3));
+    const std::string login = BuildLogin("Racer", "cat.gif", "hi", "bye");
+    for (auto& client : clients)
+        client->Send(login);
+    int won = 0, refused = 0;
+    for (auto& client : clients) {
+        const auto first = client->ReadFrame();
+        ASSERT_TRUE(first);
+        if (*first == Welcome)
+            ++won;
+        else if (*first == Frame(20, 1, "The nick name is already in use: Racer"))
+            ++refused;
+    }
+    EXPECT_EQ(won, 1);
+    EXPECT_EQ(refused, 29);
+}
+
+TEST_F(TClusterTest, KilledNodeTakesOnlyItsUsers)
+{
+    StartNode(1);
+    StartNode(2);
+    auto ann = Client(1);
+    ann->Login("Ann");
+    auto bob = Client(2);
+    bob->Login("Bob");
+    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    FNodes[2]->Kill(SIGKILL);
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1")), 10s));
+    EXPECT_EQ(Count(ann->Received(), ServerLine("Bob left the chat.")), 1u);
+    // The nick is free again across the cluster.
+    StartNode(3);
+    auto bob2 = Client(3);
+    EXPECT_EQ(bob2->Login("Bob")[0], Welcome);
+}
+
+TEST_F(TClusterTest, CleanStopRemovesItsUsersAtOnce)
+{
+    StartNode(1);
+    StartNode(2);
+    auto ann = Client(1);
+    ann->Login("Ann");
+    auto bob = Client(2);
+    bob->Login("Bob");
+    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    FNodes[2]->Kill(SIGTERM);
+    // Well before the liveness key would have run out.
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1")), 1500ms));
+}
+
+TEST_F(TClusterTest, RedisRestartMidTraffic)
+{
+    StartNode(1);
+    StartNode(2);
+    auto ann = Client(1);
+    ann->Login("Ann");
+    auto bob = Client(2);
+    bob->Login("Bob");
+    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    FRedis->Kill(SIGKILL);
+    // Each node goes on serving its own users.
+    bob->Send(BuildLine(mkShout, Font, "Bob", "alone"));
+    EXPECT_TRUE(bob->WaitFor(Frame(4, 4, "Bob: alone")));
+    StartRedis(); // empty: the nodes must put their users back
+    bool crossed = false;
+    for (int i = 0; i < 50 && !crossed; ++i) {
+        bob->Send(BuildLine(mkShout, Font, "Bob", "back " + std::to_string(i)));
+        crossed = ann->ReadUntil(4, 4, 200ms).has_value();
+    }
+    EXPECT_TRUE(crossed);
+    // A newcomer sees both, with an Id past theirs.
+    StartNode(3);
+    auto carl = Client(3);
+    const auto frames = carl->Login("Carl");
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[2], Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2") + RS + User("Carl", "3")));
+}
+} // namespace
