@@ -36,6 +36,11 @@ TEST(TServerOptionsTest, AcceptedValues)
     EXPECT_EQ(options.Threads, 3);
     EXPECT_EQ(options.FrameTimeout, 250ms);
     EXPECT_EQ(Parse({"--listen", "[::1]:0"}).Address, "::1");
+    EXPECT_TRUE(Parse({}).Cluster.empty()); // a server alone unless told
+    const TServerOptions node = Parse({"--cluster", "redis://10.0.0.5:6379", "--node", "east-1"});
+    EXPECT_EQ(node.Cluster, "10.0.0.5:6379");
+    EXPECT_EQ(node.Node, "east-1");
+    EXPECT_EQ(Parse({"--cluster", "unix:/run/redis.sock"}).Cluster, "unix:/run/redis.sock");
 
     const TServerOptions limits =
         Parse({"--max-nick", "10", "--max-avatar", "20", "--stall-timeout", "5", "--queue-limit", "8",
@@ -96,6 +101,13 @@ TEST(TServerOptionsTest, RefusedValues)
         {"--listen-tls", "127.0.0.1:7000", "--tls-cert", "c.pem"},
         {"--tls-cert", "c.pem", "--tls-key", "k.pem"},
         {"--listen-tls", "nowhere", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
+        {"--cluster", "10.0.0.5:6379"},
+        {"--cluster", "redis://10.0.0.5"},
+        {"--cluster", "redis://:6379"},
+        {"--cluster", "redis://h:0"},
+        {"--cluster", "unix:"},
+        {"--node", ""},
+        {"--node", "two words"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
