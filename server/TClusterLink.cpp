@@ -243,6 +243,14 @@ void TClusterLink::OnUp()
 void TClusterLink::Register()
 {
     FResyncing = true;
+    if (!FEverRegistered) {
+        // A node restarted under its name before its liveness ran out would keep its last run's
+        // users in everybody's list.
+        FEverRegistered = true;
+        ++FOwnReaps;
+        FCommands.Command({"EVAL", ReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix,
+                           FChannelName, FNode});
+    }
     FCommands.Command({"SET", Key("node:" + FNode), "1", "PX", LivenessMs});
     FCommands.Command({"SADD", Key("nodes"), FNode});
     for (auto& [user, nickKey] : FChannel.ClusterLocalUsers())
@@ -313,9 +321,10 @@ void TClusterLink::Apply(std::string_view message)
     if (event->Kind == 'R') {
         FSeen.erase(node);
         if (node == FNode) {
-            // Declared dead while still here (a stall longer than the liveness): come back.
-            if (!FStopping)
-                Register();
+            if (FOwnReaps > 0)
+                --FOwnReaps;
+            else if (!FStopping)
+                Register(); // declared dead while still here (a stall longer than the liveness)
             return;
         }
         return FChannel.ClusterNodeGone(node);

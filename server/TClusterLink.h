@@ -108,6 +108,8 @@ private:
     std::uint64_t FSeq = 0;
     std::unordered_map<std::string, std::uint64_t> FSeen; // last sequence number of each node
     bool FRegistered = false;
+    bool FEverRegistered = false;
+    int FOwnReaps = 0; // removals of our own last run, whose notice is ours to ignore
     bool FStopping = false;
     bool FResyncing = false;
     std::vector<std::string> FHeldBack; // events that arrived while the roster was being read

@@ -75,9 +75,13 @@ void TRedisConnection::Send(const std::vector<std::string>& args,
         lengths.push_back(arg.size());
     }
     if (redisAsyncCommandArgv(FContext, callback, data, static_cast<int>(argv.size()), argv.data(),
-                              lengths.data()) != REDIS_OK &&
-        callback == Replied)
-        delete static_cast<TReplyHandler*>(data);
+                              lengths.data()) == REDIS_OK ||
+        callback != Replied)
+        return;
+    // Refused while hiredis tears the connection down: answered as lost, like the commands before it.
+    std::unique_ptr<TReplyHandler> done(static_cast<TReplyHandler*>(data));
+    if (*done)
+        asio::post(FIo, [done = std::move(*done)] { done(nullptr); });
 }
 
 void TRedisConnection::Command(const std::vector<std::string>& args, TReplyHandler done)

@@ -262,10 +262,29 @@ TEST_F(TClusterTest, KilledNodeTakesOnlyItsUsers)
     FNodes[2]->Kill(SIGKILL);
     EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1")), 10s));
     EXPECT_EQ(Count(ann->Received(), ServerLine("Bob left the chat.")), 1u);
-    // The nick is free again across the cluster.
-    StartNode(3);
-    auto bob2 = Client(3);
+    // The node comes back under its name, its event numbers starting again, and the nick is free.
+    StartNode(2);
+    auto bob2 = Client(2);
     EXPECT_EQ(bob2->Login("Bob")[0], Welcome);
+    ann->Send(BuildLine(mkShout, Font, "Ann", "welcome back"));
+    EXPECT_TRUE(bob2->WaitFor(Frame(4, 4, "Ann: welcome back")));
+    bob2->Send(BuildLine(mkShout, Font, "Bob", "thanks"));
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: thanks")));
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "3"))));
+}
+
+TEST_F(TClusterTest, NodeRestartedAtOnceDropsTheUsersOfItsLastRun)
+{
+    StartNode(1);
+    StartNode(2);
+    auto ann = Client(1);
+    ann->Login("Ann");
+    auto bob = Client(2);
+    bob->Login("Bob");
+    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    FNodes[2]->Kill(SIGKILL);
+    StartNode(2); // its liveness key never runs out
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1")), 2s));
 }
 
 TEST_F(TClusterTest, CleanStopRemovesItsUsersAtOnce)
