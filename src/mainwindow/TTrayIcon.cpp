@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "TLanguage.h"
+#include "TStatusNotifierItem.h"
 
 #include <QPainter>
 
@@ -70,10 +71,35 @@ TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent)
     connect(&tmAnimateConn, &QTimer::timeout, this, &TTrayIcon::tmAnimateConnTimer);
 }
 
+TTrayIcon::~TTrayIcon() = default;
+
+// Qt's own status-notifier item is never shown: ours takes its place wherever a watcher runs.
 void TTrayIcon::Enable()
 {
     FEnabled = true;
-    tiTrayIcon.show();
+    if (!FItem && TStatusNotifierItem::WatcherPresent()) {
+        FItem = std::make_unique<TStatusNotifierItem>();
+        connect(FItem.get(), &TStatusNotifierItem::Activated, this, [this] {
+            if (FEnabled)
+                emit Clicked();
+        });
+        connect(FItem.get(), &TStatusNotifierItem::MenuRequested, this,
+                [this](int x, int y) { pmTrayMenu.popup(QPoint(x, y)); });
+        FItem->SetNeedsAttention(FAttention);
+        SetIdentity(FWho);
+        SetFrame(FFrame);
+    }
+    if (FItem)
+        FItem->Show();
+    else
+        tiTrayIcon.show();
+}
+
+void TTrayIcon::Hide()
+{
+    tiTrayIcon.hide();
+    if (FItem)
+        FItem->Hide();
 }
 
 void TTrayIcon::SetCaptions(const TLanguage& language)
@@ -87,7 +113,10 @@ void TTrayIcon::SetCaptions(const TLanguage& language)
 
 void TTrayIcon::SetIdentity(const QString& who)
 {
+    FWho = who;
     tiTrayIcon.setToolTip(who.isEmpty() ? kProgramName : kProgramName + QLatin1Char('\n') + who);
+    if (FItem)
+        FItem->SetToolTip(kProgramName, who);
 }
 
 void TTrayIcon::SetAttention(bool on)
@@ -95,6 +124,8 @@ void TTrayIcon::SetAttention(bool on)
     if (on == FAttention)
         return;
     FAttention = on;
+    if (FItem)
+        FItem->SetNeedsAttention(on);
     SetFrame(FFrame);
 }
 
@@ -127,6 +158,9 @@ void TTrayIcon::SetFrame(int index)
     if (index < 0 || index >= Artwork::kTrayFrameCount)
         return;
     FFrame = index;
-    tiTrayIcon.setIcon((FAttention ? FMarkedIcons : FIcons)[static_cast<std::size_t>(index)]);
+    const QIcon& icon = (FAttention ? FMarkedIcons : FIcons)[static_cast<std::size_t>(index)];
+    tiTrayIcon.setIcon(icon);
+    if (FItem)
+        FItem->SetIcon(icon);
     emit FrameShown(index);
 }

@@ -7,8 +7,10 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 class TLanguage;
+class TStatusNotifierItem;
 
 // The program's presence in the tray: hint, menu, click, and the connecting animation. The
 // animation's Tag survives between attempts, so a second attempt continues the cycle.
@@ -20,9 +22,11 @@ public:
     static constexpr int kAnimateInterval = 150;
 
     explicit TTrayIcon(QObject* parent = nullptr);
+    ~TTrayIcon() override;
 
     // From now on the icon reacts to clicks.
     void Enable();
+    void Hide();
     void StartAnimation();
     // Stops the animation and shows frame 0 (connected) or 1 (disconnected).
     void ShowFrame(int index);
@@ -31,7 +35,8 @@ public:
     void SetCaptions(const TLanguage& language);
     // Who is where, under the program's name in the tool tip.
     void SetIdentity(const QString& who);
-    // A mark on the icon while something waits unread in a hidden window.
+    // A mark on the icon, and the attention state for a status-notifier host, while something waits
+    // unread in a hidden window.
     void SetAttention(bool on);
     bool Attention() const { return FAttention; }
 
@@ -39,6 +44,8 @@ public:
     int Tag() const { return FTag; }
     bool IsAnimating() const { return tmAnimateConn.isActive(); }
     QSystemTrayIcon& Icon() { return tiTrayIcon; }
+    // Under a status-notifier host the item stands in for the icon; null under an XEmbed host.
+    TStatusNotifierItem* Item() { return FItem.get(); }
     QMenu& Menu() { return pmTrayMenu; }
 
 signals:
@@ -57,9 +64,11 @@ private:
     QAction* miAbout = nullptr;
     QAction* miExit = nullptr;
     QSystemTrayIcon tiTrayIcon;
+    std::unique_ptr<TStatusNotifierItem> FItem;
     QTimer tmAnimateConn;
     std::array<QIcon, 6> FIcons;
     std::array<QIcon, 6> FMarkedIcons;
+    QString FWho;
     int FTag = 2;
     int FFrame = 1;
     bool FEnabled = false;

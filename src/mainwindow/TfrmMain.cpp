@@ -345,7 +345,7 @@ void TfrmMain::Terminate()
     FHotKey.reset();
     FWithdrawal.reset();
     if (FTray)
-        FTray->Icon().hide();
+        FTray->Hide();
     hide();
     QCoreApplication::quit();
 }

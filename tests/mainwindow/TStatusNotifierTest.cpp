@@ -66,6 +66,17 @@ public slots:
     void RegisterStatusNotifierHost(const QString&) {}
 };
 
+class TStatusRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList Seen;
+
+public slots:
+    void NewStatus(const QString& status) { Seen << status; }
+};
+
 class TFakeNoticeServer : public QObject
 {
     Q_OBJECT
@@ -156,7 +167,7 @@ protected:
 };
 
 // The item docks with the watcher instead of an XEmbed host, says who is where in its tool tip, and
-// its picture changes while something waits unread.
+// its picture and status change while something waits unread.
 TEST_F(TStatusNotifierTest, TrayDocksAsAStatusNotifierItemAndShowsTheMark)
 {
     TTrayIcon tray;
@@ -186,14 +197,37 @@ TEST_F(TStatusNotifierTest, TrayDocksAsAStatusNotifierItemAndShowsTheMark)
     tip.endStructure();
     EXPECT_TRUE((title + text).contains(QStringLiteral("Guest — 127.0.0.1"))) << (title + text).toStdString();
 
+    TStatusRecorder recorder;
+    ASSERT_TRUE(Bus.connect(item, QStringLiteral("/StatusNotifierItem"),
+                            QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("NewStatus"),
+                            &recorder, SLOT(NewStatus(QString))));
+    EXPECT_EQ(ItemProperty(item, QStringLiteral("Status")).toString().toStdString(), "Active");
     const QByteArray plain = PixmapBytes(ItemProperty(item, QStringLiteral("IconPixmap")));
     ASSERT_FALSE(plain.isEmpty());
     tray.SetAttention(true);
     ASSERT_TRUE(
         WaitUntil([&] { return PixmapBytes(ItemProperty(item, QStringLiteral("IconPixmap"))) != plain; }));
+    EXPECT_EQ(ItemProperty(item, QStringLiteral("Status")).toString().toStdString(), "NeedsAttention");
     tray.SetAttention(false);
     EXPECT_TRUE(
         WaitUntil([&] { return PixmapBytes(ItemProperty(item, QStringLiteral("IconPixmap"))) == plain; }));
+    EXPECT_EQ(ItemProperty(item, QStringLiteral("Status")).toString().toStdString(), "Active");
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Seen.size() >= 2; }));
+    EXPECT_EQ(recorder.Seen.join(QLatin1Char(' ')).toStdString(), "NeedsAttention Active");
+
+    // The host's click reaches the program as the XEmbed icon's does.
+    int clicks = 0;
+    QObject::connect(&tray, &TTrayIcon::Clicked, [&] { ++clicks; });
+    QDBusMessage activate = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                                           QStringLiteral("org.kde.StatusNotifierItem"),
+                                                           QStringLiteral("Activate"));
+    activate << 0 << 0;
+    Bus.asyncCall(activate);
+    EXPECT_TRUE(WaitUntil([&] { return clicks == 1; }));
+
+    // Hidden, the item leaves the bus.
+    tray.Hide();
+    EXPECT_TRUE(WaitUntil([&] { return !Bus.interface()->isServiceRegistered(item).value(); }));
 }
 
 // Without a service nothing is sent and nothing fails; with one, the notice carries the nick and the
