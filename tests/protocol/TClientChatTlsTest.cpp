@@ -8,10 +8,12 @@
 #include "TTcpConnection.h"
 #include "TTlsPeer.h"
 
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -260,21 +262,25 @@ TEST(TTcpConnectionTlsTest, PausedReaderHoldsTheSenderBack)
     ASSERT_TRUE(connected.wait(Timeout));
     ASSERT_TRUE(peer.WaitForClient());
     connection.PauseReading(true);
-    QByteArray stream(8 << 20, Qt::Uninitialized);
+    // More than the loopback buffers of both ends can take in.
+    QByteArray stream(32 << 20, Qt::Uninitialized);
     for (qsizetype i = 0; i < stream.size(); ++i)
         stream[i] = char(i * 7 + i / 4096);
     peer.Client()->write(stream);
     QTest::qWait(300);
     EXPECT_LE(connection.BytesAvailable(), TTcpConnection::kReadAhead);
     EXPECT_GT(peer.Client()->bytesToWrite() + peer.Client()->encryptedBytesToWrite(), 0);
+    // A real loop rather than QTest's, which sleeps between turns.
+    QEventLoop loop;
+    QByteArray got = connection.ReadAll();
+    QObject::connect(&connection, &TTcpConnection::ReadyRead, [&] {
+        got += connection.ReadAll();
+        if (got.size() >= stream.size())
+            loop.quit();
+    });
+    QTimer::singleShot(10 * Timeout, &loop, &QEventLoop::quit);
     connection.PauseReading(false);
-    QByteArray got;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            got += connection.ReadAll();
-            return got.size() >= stream.size();
-        },
-        10 * Timeout));
+    loop.exec();
     EXPECT_TRUE(got == stream);
 }
 } // namespace
