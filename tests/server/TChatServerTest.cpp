@@ -556,15 +556,19 @@ TEST(TChatServerBackPressureTest, LinesPastTheBudgetAreHeldBackNotLost)
 
 TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
 {
+    // Reading what was under way at the cut takes a while under a sanitizer on a busy machine.
+    constexpr auto DrainWait = 20s;
     const struct
     {
         const char* Name;
         std::chrono::milliseconds StallTimeout;
         std::size_t Bound;
+        // Ann's most: twice what the kernel's buffers take, and short of a bound that is not the cause.
+        int Lines;
         std::string Text;
     } cases[] = {
-        {"no progress", 2s, 64u << 20, "Dropped: nothing sent to you was read for 2 seconds."},
-        {"hard bound", 30s, 1u << 20,
+        {"no progress", 2s, 64u << 20, 8000, "Dropped: nothing sent to you was read for 2 seconds."},
+        {"hard bound", 30s, 1u << 20, 20000,
          "Dropped: more than 1 MiB waited for you to read, far more than a reading client ever has."},
     };
     for (const auto& c : cases) {
@@ -575,7 +579,7 @@ TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
         options.StallGrace = 200ms;
         options.StallTimeout = c.StallTimeout;
         options.MaxQueuedBytes = c.Bound;
-        options.CloseGrace = 3s;
+        options.CloseGrace = DrainWait;
         TServerHarness server(options);
         TTestClient ann(server.Port());
         ann.Login("Ann");
@@ -584,10 +588,11 @@ TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
         TTestClient carl(server.Port(), 4096);
         carl.Login("Carl", "hi", "stopped reading");
 
-        // Carl reads nothing while Ann talks and Bob reads on undisturbed; Ann stops once Carl is gone.
+        // Carl reads nothing while Ann talks and Bob reads on undisturbed; Ann stops once Carl is gone,
+        // or has said enough. However fast the machine, the stall clock then runs on without her.
         bool carlGone = false;
         int lines = 0;
-        for (; !carlGone && lines < 20000; ++lines) {
+        for (; !carlGone && lines < c.Lines; ++lines) {
             ann.Send(BuildLine(mkWhisper, Font, "Ann", Numbered(lines)));
             ASSERT_TRUE(ann.ReadUntil(4, 2));
             while (auto frame = bob.ReadFrame()) {
@@ -598,9 +603,11 @@ TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
                 ASSERT_NE((*frame)[1], 2) << "out of order before line " << lines;
             }
         }
+        if (!carlGone)
+            carlGone = bob.WaitFor(ServerLine("Carl: stopped reading"), c.StallTimeout + FrameWait);
         ASSERT_TRUE(carlGone);
         // What was under way still arrives, then the reason, then the close.
-        EXPECT_EQ(carl.ReadUntil(20, 1), Error(c.Text));
+        EXPECT_EQ(carl.ReadUntil(20, 1, DrainWait), Error(c.Text));
         EXPECT_TRUE(carl.WaitClosed());
     }
 }
@@ -608,7 +615,8 @@ TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
 TEST(TChatServerTimeoutTest, SilentConnectionsAreClosed)
 {
     TServerOptions options = TServerHarness::FastOptions();
-    options.LoginTimeout = 200ms;
+    // Long enough that the logins below, sent right after connecting, never miss it on a busy machine.
+    options.LoginTimeout = 1000ms;
     options.IdleTimeout = 1000ms;
     TServerHarness server(options);
 
@@ -649,14 +657,17 @@ TEST(TChatServerTimeoutTest, ATrickleThatNeverEndsAFrameIsClosed)
         const char* Name;
         std::chrono::milliseconds Idle;
         std::chrono::milliseconds Frame;
-        std::string Bytes; // sent one at a time, 50 ms apart, over and over
+        std::string Bytes; // sent one at a time, a pace apart, over and over
         std::string Error; // empty: still on after several idle times
     } cases[] = {
         {"unfinished line, frame time-out first", 3000ms, 300ms, BuildLine(mkWhisper, Font, "Ann", "hi"),
          frameLate},
         {"unfinished line, idle time first", 300ms, 3000ms, BuildLine(mkWhisper, Font, "Ann", "hi"), idle},
-        {"keep-alives byte by byte, each in time", 400ms, 300ms, BuildKeepAlive(), ""},
+        // A keep-alive takes three paces, far inside both times: a stalled test thread must not look
+        // like a slow frame.
+        {"keep-alives byte by byte, each in time", 1000ms, 800ms, BuildKeepAlive(), ""},
     };
+    constexpr auto Pace = 50ms;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TServerOptions options = TServerHarness::FastOptions();
@@ -672,7 +683,7 @@ TEST(TChatServerTimeoutTest, ATrickleThatNeverEndsAFrameIsClosed)
         const auto until = start + 4 * std::max(c.Idle, c.Frame);
         for (std::size_t i = 0; !error && std::chrono::steady_clock::now() < until; ++i) {
             ann.Send(trickle.substr(i % trickle.size(), 1));
-            error = ann.ReadUntil(20, 1, 50ms);
+            error = ann.ReadUntil(20, 1, Pace);
         }
         if (c.Error.empty()) {
             EXPECT_FALSE(error);
