@@ -46,6 +46,16 @@ int SendAtRate(int perSecond, const std::function<void(int)>& send)
     return sent;
 }
 
+// Waits until done() reaches total for as long as it keeps moving: a starved machine may take longer to
+// catch up, but a lost item or a stuck loop still fails within the time-out.
+bool WaitForAll(const std::function<int()>& done, int total)
+{
+    for (int seen = done(); seen < total; seen = done())
+        if (!QTest::qWaitFor([&] { return done() != seen; }, TScriptedPeer::kTimeoutMs))
+            return false;
+    return true;
+}
+
 // A roster of that many users, then ten state changes a second for the load time, into the user list.
 void RunRosterLoad(int kUsers)
 {
@@ -93,7 +103,8 @@ void RunRosterLoad(int kUsers)
         sent << QString::fromLatin1(id) + letter;
         rig.Peer.Send(TClientRig::Frame(4, 14, id + Rs + letter));
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() >= count; }, TScriptedPeer::kTimeoutMs));
+    ASSERT_TRUE(WaitForAll([&] { return static_cast<int>(changes.size()); }, count))
+        << changes.size() << " of " << count;
     EXPECT_EQ(changes, sent);
     const int last = (count - 1) * 331 % kUsers;
     EXPECT_EQ(list.Model().Row(last).Status, StatusFromLetters(std::string(1, kLetters[(count - 1) % 7])));
@@ -130,7 +141,7 @@ TEST(ClientLoadTest, ThousandLinesASecondReachTheViewInOrder)
     TStallMeter meter;
     const int count = SendAtRate(
         1000, [&](int n) { rig.Peer.Send(TClientRig::Frame(4, 2, "bob: line " + QByteArray::number(n))); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received >= count; }, TScriptedPeer::kTimeoutMs));
+    ASSERT_TRUE(WaitForAll([&] { return received; }, count)) << received << " of " << count;
     std::printf("%d lines, the loop stalled at most %lld ms\n", count,
                 static_cast<long long>(meter.LongestGapMs()));
     EXPECT_EQ(received, count);

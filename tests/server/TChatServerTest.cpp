@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -773,14 +774,16 @@ TEST(TChatServerOperatorLimitsTest, ConnectionsPastALimitAreToldWhyAndClosed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TServerHarness server(c.Options);
+        // All four connect before any logs in: the rate then sees them within microseconds, not
+        // three logins apart, which a busy machine can stretch past a token's refill.
         std::vector<std::unique_ptr<TTestClient>> admitted;
-        for (const char* nick : {"Ann", "Bob", "Cid"}) {
+        for (int i = 0; i < 3; ++i)
             admitted.push_back(std::make_unique<TTestClient>(server.Port()));
-            EXPECT_EQ(admitted.back()->Login(nick).size(), 4u);
-        }
         TTestClient refused(server.Port());
         EXPECT_EQ(refused.ReadFrame(), Error(c.Text));
         EXPECT_TRUE(refused.WaitClosed());
+        for (std::size_t i = 0; i < admitted.size(); ++i)
+            EXPECT_EQ(admitted[i]->Login(std::array{"Ann", "Bob", "Cid"}[i]).size(), 4u);
         // Those already in are not disturbed by the refusal.
         admitted.front()->Send(BuildLine(mkBasic, Font, "Ann", "still here"));
         EXPECT_TRUE(admitted.back()->WaitFor(Frame(4, 1, Font + GS + "Ann: still here")));
