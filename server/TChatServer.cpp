@@ -287,7 +287,7 @@ TChatServer::TNickClash TChatServer::JoinCluster(TSession& session)
         if (!added)
             return it->second->User().Nick;
     }
-    session.PauseForJoin();
+    session.PauseUntilAnswered();
     FCluster->Claim(ClusterUser(user), std::move(key),
                     [this, self = session.shared_from_this()](TClusterLink::TClaim claim) {
                         self->Loop().Run(
@@ -327,7 +327,7 @@ void TChatServer::FinishClusterJoin(const std::shared_ptr<TSession>& self, const
         version = FRosterVersion;
     }
     AfterJoin(session, roster, version);
-    session.ResumeAfterJoin();
+    session.ResumeAnswered();
 }
 
 void TChatServer::Leave(const std::shared_ptr<TSession>& session)
@@ -396,10 +396,17 @@ TChatServer::TNickClash TChatServer::ChangeClusterUserInfo(TSession& session, st
     wanted.Nick = nick;
     wanted.Avatar = avatar;
     TSharedFrame frame = ShareFrame(BuildFrame(4, 13, {user.Id, nick, avatar}));
+    session.PauseUntilAnswered();
     auto done = [this, self = session.shared_from_this(), nick = std::move(nick), avatar = std::move(avatar),
                  key, oldKey, frame](TClusterLink::TClaim claim) mutable {
         TSession& session = *self;
         const bool won = claim.Result == TClusterLink::TClaim::Claimed;
+        // Whatever the answer, once this returns the session reads on.
+        struct TResume
+        {
+            TSession& Session;
+            ~TResume() { Session.ResumeAnswered(); }
+        } resume{session};
         {
             std::lock_guard lock(FLock);
             const std::string& dropped = won && session.Open() ? oldKey : key;

@@ -72,6 +72,23 @@ redis.call('PUBLISH', ARGV[5], 'J ' .. ARGV[4] .. ' 0 ' .. ARGV[3])
 return 1
 )";
 
+// After an outage: this node's users who left meanwhile, whose leave never reached Redis.
+constexpr const char* ForgetScript = R"(
+local keep = {}
+for i = 3, #ARGV do keep[ARGV[i]] = true end
+local users = redis.call('HGETALL', KEYS[3])
+for i = 1, #users, 2 do
+  local id, key = users[i], users[i + 1]
+  if not keep[id] then
+    if redis.call('HGET', KEYS[1], key) == id then redis.call('HDEL', KEYS[1], key) end
+    redis.call('HDEL', KEYS[2], id)
+    redis.call('HDEL', KEYS[3], id)
+    redis.call('PUBLISH', ARGV[2], 'L ' .. ARGV[1] .. ' 0 ' .. id)
+  end
+end
+return 1
+)";
+
 // Removes the users of every node whose liveness key is gone (or of the one named), once: the
 // node leaves the set in the same step, so a second reaper finds nothing.
 constexpr const char* ReapScript = R"(
@@ -253,7 +270,14 @@ void TClusterLink::Register()
     }
     FCommands.Command({"SET", Key("node:" + FNode), "1", "PX", LivenessMs});
     FCommands.Command({"SADD", Key("nodes"), FNode});
-    for (auto& [user, nickKey] : FChannel.ClusterLocalUsers())
+    const auto locals = FChannel.ClusterLocalUsers();
+    std::vector<std::string> forget = {"EVAL",       ForgetScript, "3",
+                                       Key("nicks"), Key("users"), Key("node:" + FNode + ":users"),
+                                       FNode,        FChannelName};
+    for (const auto& [user, nickKey] : locals)
+        forget.push_back(user.Id);
+    FCommands.Command(forget);
+    for (const auto& [user, nickKey] : locals)
         FCommands.Command({"EVAL", RegisterScript, "4", Key("nicks"), Key("ids"), Key("users"),
                            Key("node:" + FNode + ":users"), user.Id, nickKey, Record(user), FNode,
                            FChannelName});

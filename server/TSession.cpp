@@ -183,10 +183,12 @@ bool TSession::StillHeld()
     return FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad);
 }
 
-void TSession::ResumeAfterJoin()
+void TSession::ResumeAnswered()
 {
-    FJoining = false;
-    ResumeReading();
+    FAwaitingAnswer = false;
+    // A closing session has its own reads; a second one must not start beside them.
+    if (FState == EState::Open)
+        ResumeReading();
 }
 
 void TSession::ResumeReading()
@@ -429,7 +431,7 @@ void TSession::OnReceived(const asio::error_code& error, std::size_t size)
     }
     if (FState == EState::Open && !Consume(FFirstRead.data(), size) && FState == EState::Closed)
         return;
-    if (FJoining)
+    if (FAwaitingAnswer)
         return;
     // A short read took everything there was.
     if (size < FFirstRead.size() && !StillHeld())
@@ -451,7 +453,7 @@ void TSession::OnReadable(const asio::error_code& error)
     }
     const std::span<char> buffer = FLoop.ReadBuffer();
     for (int i = 0; i < ReadsPerTurn; ++i) {
-        if (FJoining)
+        if (FAwaitingAnswer)
             return;
         // Not read from while it is among the heaviest senders and a reader is behind; the kernel's
         // buffers slow it down meanwhile.
@@ -467,7 +469,7 @@ void TSession::OnReadable(const asio::error_code& error)
             return FState == EState::Closing ? FinishClose() : Drop();
         if (FState == EState::Open && !Consume(buffer.data(), size) && FState == EState::Closed)
             return;
-        if (FJoining)
+        if (FAwaitingAnswer)
             return;
         if (size < wanted)
             return WaitReadable();
@@ -482,7 +484,7 @@ bool TSession::Consume(const char* data, std::size_t size)
         FFrames.Append(data, size);
     bool whole = false;
     // Out of line budget, the rest stays buffered until the budget has refilled.
-    while (!FOutOfBudget && !FJoining) {
+    while (!FOutOfBudget && !FAwaitingAnswer) {
         const auto frame = FFrames.TakeFrame();
         if (!frame)
             break;

@@ -54,9 +54,10 @@ public:
     void Flush();
 
     void BeginIdleClock();
-    // While a login waits for an answer from elsewhere, nothing more is read or handled.
-    void PauseForJoin() { FJoining = true; }
-    void ResumeAfterJoin();
+    // While a login or nick change waits for an answer from elsewhere, nothing more is read or
+    // handled: the next frame may depend on it.
+    void PauseUntilAnswered() { FAwaitingAnswer = true; }
+    void ResumeAnswered();
 
     // Back-pressure, on the session's loop. False once the queue no longer needs watching; a
     // queue without progress for the stall time gets its client cut off.
@@ -146,7 +147,7 @@ private:
     bool FCongested = false; // past the high-water mark and still making progress
     bool FStalled = false;   // past it without progress: holds nobody back
     bool FWatched = false;
-    bool FJoining = false;
+    bool FAwaitingAnswer = false;
     bool FCut = false; // closed for not reading: the socket is reset, not drained
     // What the reactor reads as data arrives; the rest is drained through the loop's buffer.
     std::array<char, 512> FFirstRead;

@@ -287,6 +287,25 @@ TEST_F(TClusterTest, NodeRestartedAtOnceDropsTheUsersOfItsLastRun)
     EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1")), 2s));
 }
 
+TEST_F(TClusterTest, DroppedSubscriberReadsTheRosterAnew)
+{
+    StartNode(1);
+    StartNode(2);
+    auto ann = Client(1);
+    ann->Login("Ann");
+    auto bob = Client(2);
+    bob->Login("Bob");
+    auto carl = Client(2);
+    carl->Login("Carl");
+    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2") + RS + User("Carl", "3"))));
+    // As Redis does to a subscriber past its output buffer limit; the leave goes out meanwhile.
+    TChild(std::vector<std::string>{REDIS_CLI, "-s", FSocket, "CLIENT", "KILL", "TYPE", "pubsub"}, true);
+    carl->Close();
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    bob->Send(BuildLine(mkShout, Font, "Bob", "still here"));
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: still here")));
+}
+
 TEST_F(TClusterTest, CleanStopRemovesItsUsersAtOnce)
 {
     StartNode(1);
