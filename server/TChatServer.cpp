@@ -73,8 +73,10 @@ TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
     if (FOptions.Node.empty()) {
         char host[256] = {};
         gethostname(host, sizeof(host) - 1);
-        const auto port = FOptions.ListenPlain ? LocalEndpoint().port() : TlsEndpoint().port();
-        FOptions.Node = std::string(host) + ":" + std::to_string(port);
+        // With the address: nodes on one machine share its name and may share the port too.
+        const auto endpoint = FOptions.ListenPlain ? LocalEndpoint() : TlsEndpoint();
+        FOptions.Node =
+            std::string(host) + ":" + endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
     }
     FCluster = std::make_unique<TClusterLink>(FIo, *this, FOptions.Cluster, FOptions.Node);
     FCluster->Start();

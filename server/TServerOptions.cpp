@@ -237,7 +237,7 @@ std::string UsageText()
            "                          limit allows, less a reserve)\n"
            "  --cluster URL           share one chat with other nodes through Redis:\n"
            "                          redis://HOST:PORT or unix:PATH\n"
-           "  --node NAME             this node's name in the cluster (default: host name:port)\n"
+           "  --node NAME             this node's name in the cluster (default: host:address:port)\n"
            "  --help                  show this text\n"
            "\n"
            "Prints one line when it is ready. SIGINT or SIGTERM: every client is told the server is\n"

@@ -131,13 +131,15 @@ protected:
     }
 
     // Node n (1 to 3) on 127.0.0.n; returns its port once it has joined the cluster.
-    std::uint16_t StartNode(int n)
+    std::uint16_t StartNode(int n, std::uint16_t port = 0, bool named = true)
     {
         const std::string address = "127.0.0." + std::to_string(n);
-        auto node = std::make_unique<TChild>(
-            std::vector<std::string>{QUILLO_SERVER, "--listen", address + ":0", "--cluster",
-                                     "unix:" + FSocket, "--node", "n" + std::to_string(n), "--threads", "2"},
-            true);
+        std::vector<std::string> args = {
+            QUILLO_SERVER, "--listen", address + ":" + std::to_string(port), "--cluster", "unix:" + FSocket,
+            "--threads",   "2"};
+        if (named)
+            args.insert(args.end(), {"--node", "n" + std::to_string(n)});
+        auto node = std::make_unique<TChild>(args, true);
         const std::string line = node->Line();
         const std::size_t colon = line.rfind(':');
         EXPECT_NE(colon, std::string::npos) << line;
@@ -225,6 +227,19 @@ TEST_F(TClusterTest, ThreeNodesActAsOneChannel)
         EXPECT_EQ(Count(client->Received(), ServerLine("Bob entered the chat.")), 1u);
         EXPECT_EQ(Count(client->Received(), Frame(4, 2, "Bobby: marker")), 1u);
     }
+}
+
+TEST_F(TClusterTest, UnnamedNodesOnOnePortOfOneMachineAreApart)
+{
+    const std::uint16_t port = StartNode(1, 0, false);
+    StartNode(2, port, false);
+    auto ann = Client(1);
+    ann->Login("Ann");
+    auto bob = Client(2);
+    bob->Login("Bob");
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    bob->Send(BuildLine(mkShout, Font, "Bob", "hello"));
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: hello")));
 }
 
 TEST_F(TClusterTest, OneNickRaceHasOneWinner)
