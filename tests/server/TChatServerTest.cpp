@@ -797,9 +797,10 @@ TEST(TChatServerOperatorLimitsTest, ALimitFreesUpAsConnectionsCloseOrTimePasses)
         auto first = std::make_unique<TTestClient>(server.Port());
         first->Login("Ann");
         first.reset();
-        // The slot comes back once the server has seen the close.
+        // The slot comes back once the server has seen the close, which a busy machine may delay.
         bool admitted = false;
-        for (int attempt = 0; attempt < 50 && !admitted; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + FrameWait;
+        while (!admitted && std::chrono::steady_clock::now() < deadline) {
             TTestClient next(server.Port());
             next.Send(BuildLogin("Bob", "cat.gif", "", ""));
             admitted = next.ReadFrame() == Welcome;
