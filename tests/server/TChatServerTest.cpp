@@ -497,6 +497,9 @@ TEST(TChatServerBackPressureTest, AFlooderIsSlowedDownAndEveryReaderGetsEveryLin
     options.MaxQueuedBytes = 256 * 1024;
     options.HighWaterBytes = 32 * 1024;
     options.LowWaterBytes = 8 * 1024;
+    // Both readers always read; a starved sanitizer build must not make either look stalled, which
+    // would let the flood past the bound.
+    options.StallGrace = 30s;
     TServerHarness server(options);
     TTestClient bob(server.Port(), 4096);
     bob.Login("Bob", "hi", "dropped");
