@@ -78,7 +78,8 @@ TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
         FOptions.Node =
             std::string(host) + ":" + endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
     }
-    FCluster = std::make_unique<TClusterLink>(FIo, *this, FOptions.Cluster, FOptions.Node);
+    FCluster =
+        std::make_unique<TClusterLink>(FIo, *this, FOptions.Cluster, FOptions.Node, FOptions.ClusterPassword);
     FCluster->Start();
 }
 

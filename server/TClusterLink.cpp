@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <hiredis/hiredis.h>
+#include <iostream>
+#include <utility>
 
 namespace {
 // Liveness: refreshed every second, gone three seconds after the last refresh, so a killed
@@ -175,13 +177,20 @@ std::optional<TEvent> ParseEvent(std::string_view message)
 } // namespace
 
 TClusterLink::TClusterLink(asio::io_context& io, IClusterChannel& channel, std::string address,
-                           std::string node)
+                           std::string node, std::string password)
     : FIo(io), FChannel(channel), FNode(std::move(node)), FPrefix("quillo:{main}:"),
-      FChannelName(FPrefix + "events"), FCommands(io, address), FEvents(io, address), FRetry(io), FRefresh(io)
+      FChannelName(FPrefix + "events"), FCommands(io, address, password), FEvents(io, address, password),
+      FRetry(io), FRefresh(io)
 {
     for (TRedisConnection* connection : {&FCommands, &FEvents}) {
         connection->OnUp = [this] { OnUp(); };
         connection->OnDown = [this] { OnDown(); };
+        connection->OnRefused = [this](const std::string& reason) {
+            if (std::exchange(FRefusalSaid, true))
+                return;
+            std::cerr << "quillo-server: Redis refused the cluster password (" << reason
+                      << "); retrying as if it were out of reach\n";
+        };
     }
 }
 
@@ -301,6 +310,7 @@ void TClusterLink::Resync()
         const bool first = !FRegistered;
         FRegistered = true;
         FBackoff = std::chrono::milliseconds(100);
+        FRefusalSaid = false;
         std::vector<std::string> held;
         held.swap(FHeldBack);
         for (const std::string& message : held)

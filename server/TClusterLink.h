@@ -62,7 +62,8 @@ public:
     };
     using TClaimDone = std::function<void(TClaim)>;
 
-    TClusterLink(asio::io_context& io, IClusterChannel& channel, std::string address, std::string node);
+    TClusterLink(asio::io_context& io, IClusterChannel& channel, std::string address, std::string node,
+                 std::string password = {});
     ~TClusterLink();
 
     void Start();
@@ -112,6 +113,7 @@ private:
     int FOwnReaps = 0; // removals of our own last run, whose notice is ours to ignore
     bool FStopping = false;
     bool FResyncing = false;
+    bool FRefusalSaid = false;          // once per outage, not once per retry
     std::vector<std::string> FHeldBack; // events that arrived while the roster was being read
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -6,8 +6,8 @@
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
 
-TRedisConnection::TRedisConnection(asio::io_context& io, std::string address)
-    : FIo(io), FAddress(std::move(address))
+TRedisConnection::TRedisConnection(asio::io_context& io, std::string address, std::string password)
+    : FIo(io), FAddress(std::move(address)), FPassword(std::move(password))
 {
 }
 
@@ -50,6 +50,9 @@ bool TRedisConnection::Open()
     // Setting the connect callback asks for the first write readiness: the hooks must be in place.
     redisAsyncSetDisconnectCallback(context, Disconnected);
     redisAsyncSetConnectCallback(context, Connected);
+    // Queued before anything else can be, so it is the first command on the wire.
+    if (!FPassword.empty())
+        Send({"AUTH", FPassword}, Authed, nullptr);
     return true;
 }
 
@@ -126,11 +129,34 @@ void TRedisConnection::Connected(const redisAsyncContext* context, int status)
         return;
     if (status != REDIS_OK)
         return self->Lost();
-    self->FUp = true;
-    if (self->OnUp)
-        asio::post(self->FIo, [self, alive = self->FAlive] {
-            if (*alive && self->FUp && self->OnUp)
-                self->OnUp();
+    if (self->FPassword.empty())
+        self->MarkUp();
+}
+
+void TRedisConnection::Authed(redisAsyncContext* context, void* reply, void*)
+{
+    auto* self = static_cast<TRedisConnection*>(context->data);
+    auto* answer = static_cast<redisReply*>(reply);
+    if (!answer || !self || self->FClosing)
+        return;
+    if (answer->type != REDIS_REPLY_ERROR)
+        return self->MarkUp();
+    if (self->OnRefused)
+        asio::post(self->FIo, [self, alive = self->FAlive, text = std::string(answer->str, answer->len)] {
+            if (*alive && self->OnRefused)
+                self->OnRefused(text);
+        });
+    // Deferred by hiredis until this callback returns; Disconnected then reports it as lost.
+    redisAsyncDisconnect(context);
+}
+
+void TRedisConnection::MarkUp()
+{
+    FUp = true;
+    if (OnUp)
+        asio::post(FIo, [this, alive = FAlive] {
+            if (*alive && FUp && OnUp)
+                OnUp();
         });
 }
 

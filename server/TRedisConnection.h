@@ -19,8 +19,9 @@ public:
     // A null reply: the connection was lost before the answer came.
     using TReplyHandler = std::function<void(redisReply*)>;
 
-    // `address` is "HOST:PORT" or "unix:PATH".
-    TRedisConnection(asio::io_context& io, std::string address);
+    // `address` is "HOST:PORT" or "unix:PATH". With a password, AUTH goes first on every connection
+    // and the connection is up only once Redis has taken it.
+    TRedisConnection(asio::io_context& io, std::string address, std::string password = {});
     ~TRedisConnection();
     TRedisConnection(const TRedisConnection&) = delete;
     TRedisConnection& operator=(const TRedisConnection&) = delete;
@@ -38,6 +39,8 @@ public:
 
     std::function<void()> OnUp;
     std::function<void()> OnDown;
+    // Redis refused the password (its error text); OnDown follows.
+    std::function<void(const std::string&)> OnRefused;
 
 private:
     static void AddRead(void* self);
@@ -48,15 +51,18 @@ private:
     static void Connected(const redisAsyncContext* context, int status);
     static void Disconnected(const redisAsyncContext* context, int status);
     static void Replied(redisAsyncContext* context, void* reply, void* handler);
+    static void Authed(redisAsyncContext* context, void* reply, void*);
     static void Published(redisAsyncContext* context, void* reply, void* handler);
     void WaitRead();
     void WaitWrite();
     void Lost();
+    void MarkUp();
     void Send(const std::vector<std::string>& args, void (*callback)(redisAsyncContext*, void*, void*),
               void* data);
 
     asio::io_context& FIo;
     std::string FAddress;
+    std::string FPassword;
     redisAsyncContext* FContext = nullptr;
     std::unique_ptr<asio::posix::stream_descriptor> FSocket;
     // Bumped whenever hiredis lets the socket go: waits begun before then must not touch it.

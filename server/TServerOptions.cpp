@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -94,12 +96,37 @@ struct TOptionSetter
 
 constexpr std::size_t MiB = 1u << 20;
 
+const char* const PasswordOnCommandLine =
+    "a Redis password is not taken on the command line, where ps shows it: put it in a file for "
+    "--cluster-password-file or in QUILLO_CLUSTER_PASSWORD";
+
+std::string ReadPassword(std::string_view value)
+{
+    std::ifstream file{std::string(value), std::ios::binary};
+    std::string line;
+    if (value.empty() || !file || !std::getline(file, line))
+        throw std::invalid_argument("--cluster-password-file: cannot read \"" + std::string(value) + "\"");
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty())
+        throw std::invalid_argument("--cluster-password-file: the first line of \"" + std::string(value) +
+                                    "\" is empty");
+    return line;
+}
+
 void ParseCluster(std::string_view value, TServerOptions& options)
 {
     const auto bad = [&] {
         return std::invalid_argument("--cluster needs redis://HOST:PORT or unix:PATH, not \"" +
                                      std::string(value) + "\"");
     };
+    // hiredis as Debian 12 ships it has no TLS.
+    if (value.starts_with("rediss://"))
+        throw std::invalid_argument(
+            "--cluster: TLS to Redis needs a TLS tunnel (for example stunnel, or a TLS-terminating proxy on "
+            "a local Unix socket) and --cluster to its plain end; see server/README.md");
+    if (value.find('@') != std::string_view::npos)
+        throw std::invalid_argument(PasswordOnCommandLine);
     if (value.starts_with("unix:")) {
         if (value.size() == 5)
             throw bad();
@@ -146,6 +173,8 @@ constexpr TOptionSetter Setters[] = {
                              std::string_view v) { o.MaxConnections = ParseLimit(n, v, 1u << 24); }},
     {"--cluster", [](TServerOptions& o, std::string_view, std::string_view v) { ParseCluster(v, o); }},
     {"--node", [](TServerOptions& o, std::string_view, std::string_view v) { ParseNode(v, o); }},
+    {"--cluster-password-file",
+     [](TServerOptions& o, std::string_view, std::string_view v) { o.ClusterPassword = ReadPassword(v); }},
     {"--threads",
      [](TServerOptions& o, std::string_view, std::string_view v) { o.Threads = ParseThreads(v); }},
     {"--idle-timeout",
@@ -176,6 +205,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
     TCommandLine result;
     bool plainGiven = false;
     bool tlsGiven = false;
+    bool passwordFileGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -186,6 +216,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             result.Options.LimitLoopback = true;
             continue;
         }
+        if (arg == "--cluster-password" || arg.starts_with("--cluster-password="))
+            throw std::invalid_argument(PasswordOnCommandLine);
+        passwordFileGiven = passwordFileGiven || arg == "--cluster-password-file";
         plainGiven = plainGiven || arg == "--listen";
         tlsGiven = tlsGiven || arg == "--listen-tls";
         const TOptionSetter* setter = nullptr;
@@ -203,6 +236,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
         throw std::invalid_argument("--listen-tls needs --tls-cert and --tls-key");
     if (!tlsGiven && !(options.TlsCertFile.empty() && options.TlsKeyFile.empty()))
         throw std::invalid_argument("--tls-cert and --tls-key need --listen-tls");
+    if (passwordFileGiven && options.Cluster.empty())
+        throw std::invalid_argument("--cluster-password-file needs --cluster");
+    if (const char* password = std::getenv("QUILLO_CLUSTER_PASSWORD");
+        password && *password && !passwordFileGiven && !options.Cluster.empty())
+        options.ClusterPassword = password;
     if (tlsGiven && !plainGiven)
         options.ListenPlain = false;
     return result;
@@ -237,6 +275,9 @@ std::string UsageText()
            "                          limit allows, less a reserve)\n"
            "  --cluster URL           share one chat with other nodes through Redis:\n"
            "                          redis://HOST:PORT or unix:PATH\n"
+           "  --cluster-password-file FILE\n"
+           "                          the Redis password: the first line of FILE (or set\n"
+           "                          QUILLO_CLUSTER_PASSWORD; never on the command line)\n"
            "  --node NAME             this node's name in the cluster (default: host:address:port)\n"
            "  --help                  show this text\n"
            "\n"

@@ -58,6 +58,8 @@ struct TServerOptions
     // Redis that joins this node to others ("HOST:PORT" or "unix:PATH"); empty: a server alone.
     std::string Cluster;
     std::string Node; // empty: the host name and port
+    // From a file or the environment only: a command line is visible to every local user.
+    std::string ClusterPassword;
 };
 
 struct TCommandLine

@@ -2,6 +2,7 @@
 #include "Frames.h"
 #include "TTestClient.h"
 
+#include <asio/ip/tcp.hpp>
 #include <asio/local/stream_protocol.hpp>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -113,12 +115,13 @@ protected:
         std::filesystem::remove_all(FFolder);
     }
 
-    void StartRedis()
+    void StartRedis(const std::vector<std::string>& extra = {})
     {
-        FRedis = std::make_unique<TChild>(std::vector<std::string>{REDIS_SERVER, "--port", "0",
-                                                                   "--unixsocket", FSocket, "--save", "",
-                                                                   "--appendonly", "no", "--dir", FFolder},
-                                          false);
+        std::vector<std::string> args = {REDIS_SERVER, "--port", "0",    "--unixsocket",
+                                         FSocket,      "--save", "",     "--appendonly",
+                                         "no",         "--dir",  FFolder};
+        args.insert(args.end(), extra.begin(), extra.end());
+        FRedis = std::make_unique<TChild>(args, false);
         for (int i = 0; i < 500; ++i) {
             asio::io_context io;
             asio::local::stream_protocol::socket probe(io);
@@ -132,15 +135,10 @@ protected:
     }
 
     // Node n (1 to 3) on 127.0.0.n; returns its port once it has joined the cluster.
-    std::uint16_t StartNode(int n, std::uint16_t port = 0, bool named = true)
+    std::uint16_t StartNode(int n, std::uint16_t port = 0, bool named = true,
+                            const std::vector<std::string>& extra = {})
     {
-        const std::string address = "127.0.0." + std::to_string(n);
-        std::vector<std::string> args = {
-            QUILLO_SERVER, "--listen", address + ":" + std::to_string(port), "--cluster", "unix:" + FSocket,
-            "--threads",   "2"};
-        if (named)
-            args.insert(args.end(), {"--node", "n" + std::to_string(n)});
-        auto node = std::make_unique<TChild>(args, true);
+        auto node = std::make_unique<TChild>(NodeArgs(n, port, named, extra), true);
         const std::string line = node->Line();
         const std::size_t colon = line.rfind(':');
         EXPECT_NE(colon, std::string::npos) << line;
@@ -149,6 +147,26 @@ protected:
         FPorts.resize(std::max<std::size_t>(FPorts.size(), n + 1));
         FPorts[n] = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
         return FPorts[n];
+    }
+
+    std::vector<std::string> NodeArgs(int n, std::uint16_t port, bool named,
+                                      const std::vector<std::string>& extra) const
+    {
+        const std::string address = "127.0.0." + std::to_string(n);
+        std::vector<std::string> args = {
+            QUILLO_SERVER, "--listen", address + ":" + std::to_string(port), "--cluster", "unix:" + FSocket,
+            "--threads",   "2"};
+        if (named)
+            args.insert(args.end(), {"--node", "n" + std::to_string(n)});
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& text) const
+    {
+        const std::string path = FFolder + "/" + name;
+        std::ofstream(path) << text;
+        return path;
     }
 
     std::unique_ptr<TTestClient> Client(int node)
@@ -228,6 +246,50 @@ TEST_F(TClusterTest, ThreeNodesActAsOneChannel)
         EXPECT_EQ(Count(client->Received(), ServerLine("Bob entered the chat.")), 1u);
         EXPECT_EQ(Count(client->Received(), Frame(4, 2, "Bobby: marker")), 1u);
     }
+}
+
+TEST_F(TClusterTest, OnlyNodesWithThePasswordJoin)
+{
+    FRedis.reset();
+    StartRedis({"--requirepass", "s3cret pass"});
+    const std::string right = WriteFile("right", "s3cret pass\n");
+    StartNode(1, 0, true, {"--cluster-password-file", right});
+    StartNode(2, 0, true, {"--cluster-password-file", right});
+    auto ann = Client(1);
+    ann->Login("Ann");
+    auto bob = Client(2);
+    bob->Login("Bob");
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    bob->Send(BuildLine(mkShout, Font, "Bob", "hello"));
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: hello")));
+
+    // It never joins, so it never says it is ready: its port is chosen here.
+    std::uint16_t port = 0;
+    {
+        asio::io_context io;
+        asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.3"), 0});
+        port = probe.local_endpoint().port();
+    }
+    const std::string wrong = WriteFile("wrong", "guess\n");
+    TChild intruder(NodeArgs(3, port, true, {"--cluster-password-file", wrong}), false);
+    const std::string refused =
+        Frame(20, 1, "The chat is out of reach for a moment: please try again shortly.");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<TTestClient> carl;
+        for (int i = 0; i < 500 && !carl; ++i) {
+            try {
+                carl = std::make_unique<TTestClient>("127.0.0.3", port);
+            } catch (const std::exception&) {
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+        ASSERT_TRUE(carl);
+        carl->Send(BuildLogin("Carl", "cat.gif", "hi", "bye"));
+        EXPECT_EQ(carl->ReadFrame(), refused);
+    }
+    bob->Send(BuildLine(mkShout, Font, "Bob", "still two"));
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: still two")));
+    EXPECT_EQ(Count(ann->Received(), ServerLine("Carl entered the chat.")), 0u);
 }
 
 TEST_F(TClusterTest, UnnamedNodesOnOnePortOfOneMachineAreApart)

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 using namespace std::chrono_literals;
@@ -106,6 +110,12 @@ TEST(TServerOptionsTest, RefusedValues)
         {"--cluster", "redis://:6379"},
         {"--cluster", "redis://h:0"},
         {"--cluster", "unix:"},
+        {"--cluster", "rediss://10.0.0.5:6380"},
+        {"--cluster", "redis://:secret@10.0.0.5:6379"},
+        {"--cluster", "unix:/run/r.sock", "--cluster-password", "secret"},
+        {"--cluster", "unix:/run/r.sock", "--cluster-password=secret"},
+        {"--cluster", "unix:/run/r.sock", "--cluster-password-file", "/nonexistent/password"},
+        {"--cluster", "unix:/run/r.sock", "--cluster-password-file", ""},
         {"--node", ""},
         {"--node", "two words"},
     };
@@ -113,5 +123,54 @@ TEST(TServerOptionsTest, RefusedValues)
         SCOPED_TRACE(args.back());
         EXPECT_THROW(ParseCommandLine(args), std::invalid_argument);
     }
+}
+TEST(TServerOptionsTest, ClusterPasswordFromFileOrEnvironment)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    struct TCase
+    {
+        std::string Text;
+        std::string Password; // empty: refused
+    };
+    const std::vector<TCase> cases = {
+        {"s3cret\n", "s3cret"},     {"s3cret", "s3cret"}, {"two words\r\nnext line\n", "two words"},
+        {" spaced \n", " spaced "}, {"\nlater\n", ""},    {"", ""},
+    };
+    const std::string path = (folder / ("quillo-password-" + std::to_string(getpid()))).string();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        std::ofstream(path, std::ios::binary) << c.Text;
+        const std::vector<std::string_view> args = {"--cluster", "unix:/r.sock", "--cluster-password-file",
+                                                    path};
+        if (c.Password.empty())
+            EXPECT_THROW(ParseCommandLine(args), std::invalid_argument);
+        else
+            EXPECT_EQ(ParseCommandLine(args).Options.ClusterPassword, c.Password);
+    }
+    EXPECT_THROW(ParseCommandLine({"--cluster-password-file", path}), std::invalid_argument);
+    std::filesystem::remove(path);
+    try {
+        ParseCommandLine({"--cluster", "unix:/r.sock", "--cluster-password", "hunter2"});
+        ADD_FAILURE();
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(std::string(error.what()).find("hunter2"), std::string::npos);
+    }
+    try {
+        ParseCommandLine({"--cluster", "rediss://10.0.0.5:6380"});
+        ADD_FAILURE();
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("TLS tunnel"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("server/README.md"), std::string::npos);
+    }
+
+    setenv("QUILLO_CLUSTER_PASSWORD", "from env", 1);
+    EXPECT_EQ(Parse({"--cluster", "unix:/r.sock"}).ClusterPassword, "from env");
+    EXPECT_TRUE(Parse({}).ClusterPassword.empty()); // a server alone has no use for it
+    std::ofstream(path) << "from file\n";
+    EXPECT_EQ(Parse({"--cluster", "unix:/r.sock", "--cluster-password-file", path}).ClusterPassword,
+              "from file");
+    std::filesystem::remove(path);
+    unsetenv("QUILLO_CLUSTER_PASSWORD");
+    EXPECT_TRUE(Parse({"--cluster", "unix:/r.sock"}).ClusterPassword.empty());
 }
 } // namespace
