@@ -30,9 +30,28 @@ int Int(std::string_view option, std::string_view value)
     return static_cast<int>(Number(option, value));
 }
 
+// ADDR:PORT, or a comma list of them.
+void AddTargets(TLoadOptions& o, std::string_view list)
+{
+    for (bool more = true; more;) {
+        const std::size_t comma = list.find(',');
+        const std::string_view target = list.substr(0, comma);
+        more = comma != std::string_view::npos;
+        list = more ? list.substr(comma + 1) : std::string_view();
+        const std::size_t colon = target.rfind(':');
+        if (colon == std::string_view::npos || colon == 0)
+            throw std::invalid_argument("--target is ADDR:PORT: " + std::string(target));
+        const int port = Int("--target", target.substr(colon + 1));
+        if (port < 1 || port > 65535)
+            throw std::invalid_argument("--target: no such port: " + std::string(target));
+        o.Targets.emplace_back(std::string(target.substr(0, colon)), static_cast<std::uint16_t>(port));
+    }
+}
+
 const TOptionSetter Setters[] = {
     {"--dialect", [](TLoadOptions& o, std::string_view v) { o.Dialect = v; }},
     {"--host", [](TLoadOptions& o, std::string_view v) { o.Host = v; }},
+    {"--target", AddTargets},
     {"--label", [](TLoadOptions& o, std::string_view v) { o.Label = v; }},
     {"--tls-ca", [](TLoadOptions& o, std::string_view v) { o.TlsCa = v; }},
     {"--port",
@@ -110,6 +129,7 @@ std::string LoadUsage()
            "everything. Reports deliveries per second, latency p50/p99/max, lost lines, server CPU, RSS.\n"
            "  --dialect quillo|irc   protocol (default quillo)\n"
            "  --host A --port P      server (default 127.0.0.1:10543)\n"
+           "  --target A:P[,A:P...]  servers instead, repeatable; client i on the i-th modulo their count\n"
            "  --clients N            clients (default 200)   --threads T  generator threads (default 4)\n"
            "  --window W             lines in flight, as fast as possible (default 256)\n"
            "  --client-window W      lines each client keeps in flight, done once all others have it\n"

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 struct TLoadOptions
@@ -11,6 +12,8 @@ struct TLoadOptions
     std::string Dialect = "quillo";
     std::string Host = "127.0.0.1";
     std::uint16_t Port = 10543;
+    // Servers the clients are spread over, client i on Targets[i % size]; empty: Host and Port.
+    std::vector<std::pair<std::string, std::uint16_t>> Targets;
     int Clients = 200;
     int Threads = 4;
     // Lines kept in flight (sent, not yet delivered to every other client); 0: use Rate.

@@ -22,10 +22,14 @@ double SecondsSince(TClock::time_point start)
 } // namespace
 
 TLoadRun::TLoadRun(TLoadOptions options)
-    : FOptions(std::move(options)), FServer(asio::ip::make_address(FOptions.Host), FOptions.Port),
+    : FOptions(std::move(options)),
       FRemaining(FOptions.Idle || FOptions.Flood || FOptions.Stall ? 0 : FOptions.MaxLines),
       FLineSender(FOptions.ClientWindow > 0 ? FOptions.MaxLines : 0)
 {
+    if (FOptions.Targets.empty())
+        FServers.emplace_back(asio::ip::make_address(FOptions.Host), FOptions.Port);
+    for (const auto& [host, port] : FOptions.Targets)
+        FServers.emplace_back(asio::ip::make_address(host), port);
     if (FOptions.Dialect == "irc")
         FDialect = std::make_unique<TIrcDialect>(!FOptions.NoChannel);
     else

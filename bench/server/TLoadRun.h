@@ -34,7 +34,8 @@ public:
 
     const TLoadOptions& Options() const { return FOptions; }
     const TDialect& Dialect() const { return *FDialect; }
-    const asio::ip::tcp::endpoint& Server() const { return FServer; }
+    // The server that client number (counted from 0 in this generator) logs in to.
+    const asio::ip::tcp::endpoint& Server(int client) const { return FServers[client % FServers.size()]; }
 
     // A new line id with its delivery count set, or false when the run stops sending.
     bool IssueLine(std::uint64_t& lineId, int sender);
@@ -62,7 +63,7 @@ private:
 
     TLoadOptions FOptions;
     std::unique_ptr<TDialect> FDialect;
-    asio::ip::tcp::endpoint FServer;
+    std::vector<asio::ip::tcp::endpoint> FServers;
     std::vector<std::atomic<int>> FRemaining; // shards still owed each line
     std::vector<std::int32_t> FLineSender;
     std::atomic<std::uint64_t> FNextLine{0};

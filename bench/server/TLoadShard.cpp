@@ -52,7 +52,8 @@ void TLoadShard::ConnectMore()
     const int limit = std::max(1, FRun.Options().ConnectConcurrency / FRun.Options().Threads);
     while (FConnecting < limit && FNextConnect < FClients.size()) {
         ++FConnecting;
-        FClients[FNextConnect++]->Start(FRun.Server());
+        const int client = FFirstClient + static_cast<int>(FNextConnect);
+        FClients[FNextConnect++]->Start(FRun.Server(client));
     }
 }
 
