@@ -10,6 +10,7 @@
 #   QUILLO_BENCH_NODE_CPUS=A,B,C  one core per node (default 11,12,13)
 #   QUILLO_BENCH_REDIS_CPUS=L   redis-server's cores (default 14)
 #   QUILLO_BENCH_LOAD_CPUS=L    the generators' cores (default 11-14)
+#   QUILLO_BENCH_RUNS="lines idle"  which parts to run (default both)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -124,7 +125,7 @@ measure() { # label nodes mode [load options...]: one set of nodes, generators s
     [ "$mode" = cluster ] && stats+=" redis_cpu_s=$(awk -v a="$(cpu_s "$redis_pid")" -v b="$redis_before" \
         'BEGIN { printf "%.2f", a - b }') redis_peak_mb=$(peak_mb "$redis_pid")"
     echo "STATS label=$label$stats" >>"$results"
-    grep -E "label=$label[. ]" "$results" >&2
+    grep -E "label=${label}[. ]" "$results" >&2
     stop_nodes
 }
 
@@ -133,28 +134,39 @@ echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores 
 start_redis
 lines=(--window 0 --rate "$rate" --seconds "$seconds" --drain 20 --threads 4 --join-seconds 120
     --connect-concurrency 512)
-measure alone 1 alone "${lines[@]}"
-measure cluster-1 1 cluster "${lines[@]}"
-measure cluster-3 3 cluster "${lines[@]}"
-measure idle-3 3 cluster --idle --hold 5 --join-seconds 60 --connect-concurrency 512 --threads 2
+runs=" ${QUILLO_BENCH_RUNS:-lines idle} "
+if [[ $runs == *" lines "* ]]; then
+    measure alone 1 alone "${lines[@]}"
+    measure cluster-1 1 cluster "${lines[@]}"
+    measure cluster-3 3 cluster "${lines[@]}"
+fi
+[[ $runs == *" idle "* ]] &&
+    measure idle-3 3 cluster --idle --hold 5 --join-seconds 60 --connect-concurrency 512 --threads 2
 
 field() { # label key: the first generator's figure
     grep -E "label=$1(\.0)? " "$results" | tr ' ' '\n' | sed -n "s/^$2=//p" | head -1
 }
 echo
 echo "Summary (load average at end: $(cut -d' ' -f1-3 /proc/loadavg)); lines/s counts deliveries to readers"
-printf "%-10s %12s %8s %8s %8s %6s  %s\n" run lines/s p50_ms p99_ms max_ms lost "CPU s and peak MB"
-for l in alone cluster-1 cluster-3; do
-    printf "%-10s %12s %8s %8s %8s %6s  %s\n" "$l" "$(field "$l" deliveries_per_s)" "$(field "$l" p50_ms)" \
-        "$(field "$l" p99_ms)" "$(field "$l" max_ms)" "$(field "$l" lost_lines)" \
-        "$(grep "^STATS label=$l " "$results" | cut -d' ' -f3-)"
-done
-awk -v a="$(field alone p50_ms)" -v b="$(field cluster-1 p50_ms)" -v c="$(field alone p99_ms)" \
-    -v d="$(field cluster-1 p99_ms)" 'BEGIN { printf "Redis hop, one node: p50 %+.2f ms, p99 %+.2f ms\n", b - a, d - c }'
-# Redis CPU over the whole run, logins included, so this is an upper bound for lines alone.
-awk -v r="$(field cluster-3 lines_sent)" -v s="$(field cluster-3 send_s)" -v c="$(grep '^STATS label=cluster-3 ' "$results" |
-    tr ' ' '\n' | sed -n 's/^redis_cpu_s=//p')" \
-    'BEGIN { if (r > 0) printf "Redis CPU per 1,000 lines/s over three nodes: %.3f cores\n", c / s / (r / s / 1000) }'
-joined=$(grep -E "label=idle-3\.[0-9]+ " "$results" | tr ' ' '\n' | sed -n 's/^joined=//p' | paste -sd+ | bc)
-join_s=$(grep -E "label=idle-3\.[0-9]+ " "$results" | tr ' ' '\n' | sed -n 's/^join_s=//p' | sort -g | tail -1)
-echo "idle-3: $joined of $idle joined within $join_s s; $(grep '^STATS label=idle-3 ' "$results" | cut -d' ' -f3-)"
+if [[ $runs == *" lines "* ]]; then
+    printf "%-10s %12s %8s %8s %8s %6s  %s\n" run lines/s p50_ms p99_ms max_ms lost "CPU s and peak MB"
+    for l in alone cluster-1 cluster-3; do
+        printf "%-10s %12s %8s %8s %8s %6s  %s\n" "$l" "$(field "$l" deliveries_per_s)" "$(field "$l" p50_ms)" \
+            "$(field "$l" p99_ms)" "$(field "$l" max_ms)" "$(field "$l" lost_lines)" \
+            "$(grep "^STATS label=$l " "$results" | cut -d' ' -f3-)"
+    done
+    awk -v a="$(field alone p50_ms)" -v b="$(field cluster-1 p50_ms)" -v c="$(field alone p99_ms)" \
+        -v d="$(field cluster-1 p99_ms)" 'BEGIN { printf "Redis hop, one node: p50 %+.2f ms, p99 %+.2f ms\n", b - a, d - c }'
+    # Redis CPU over the whole run, logins included, so this is an upper bound for lines alone.
+    awk -v r="$(field cluster-3 lines_sent)" -v s="$(field cluster-3 send_s)" -v c="$(grep '^STATS label=cluster-3 ' "$results" |
+        tr ' ' '\n' | sed -n 's/^redis_cpu_s=//p')" \
+        'BEGIN { if (r > 0) printf "Redis CPU per 1,000 lines/s over three nodes: %.3f cores\n", c / s / (r / s / 1000) }'
+fi
+if [[ $runs == *" idle "* ]]; then
+    sum() { # key: over the idle generators
+        grep -E "label=idle-3\.[0-9]+ " "$results" | tr ' ' '\n' | sed -n "s/^$1=//p" | awk '{ s += $1 } END { print s + 0 }'
+    }
+    join_s=$(grep -E "label=idle-3\.[0-9]+ " "$results" | tr ' ' '\n' | sed -n 's/^join_s=//p' | sort -g | tail -1)
+    echo "idle-3: $(sum joined) of $idle joined within $join_s s, $(sum closed_while_held) dropped while held;" \
+        "$(grep '^STATS label=idle-3 ' "$results" | cut -d' ' -f3-)"
+fi
