@@ -5,6 +5,7 @@
 #include "Codec.h"
 #include "Cp1251Text.h"
 #include "Frames.h"
+#include "PaintCounter.h"
 #include "TAvatars.h"
 #include "TBenchPeer.h"
 #include "TClientChat.h"
@@ -16,7 +17,6 @@
 
 #include <QAbstractListModel>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,20 +48,6 @@ std::string StatusFrame(int user, int n)
 {
     return RawFrame(4, 14, std::to_string(100000 + user) + RS + "ogadnps"[n % 7]);
 }
-
-class TPaintCounter : public QObject
-{
-public:
-    explicit TPaintCounter(QObject* watched) { watched->installEventFilter(this); }
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        Paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 void AwaitPaint(const TPaintCounter& counter)
 {
