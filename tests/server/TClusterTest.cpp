@@ -1,4 +1,5 @@
 #include "Codec.h"
+#include "ExpectedFrames.h"
 #include "Frames.h"
 #include "TTestClient.h"
 
@@ -23,23 +24,6 @@
 extern char** environ;
 
 namespace {
-std::string Frame(int frameClass, int code, const std::string& body)
-{
-    return std::string{static_cast<char>(frameClass), static_cast<char>(code)} + body + US;
-}
-
-std::string ServerLine(const std::string& text)
-{
-    return Frame(4, 1, "system" + std::string(1, GS) + text);
-}
-
-std::string User(const std::string& nick, const std::string& id, const std::string& status = "o")
-{
-    return nick + GS + id + GS + "cat.gif" + GS + status;
-}
-
-const std::string Welcome = Frame(3, 1, "Welcome to the Quillo 2000 chat server.");
-const std::string Channels = Frame(5, 5, "Main channel.");
 const std::string Font = "Arial|0|10|b";
 
 // A child process; with `output`, its first line of standard output is read.

@@ -1,4 +1,5 @@
 #include "Codec.h"
+#include "ExpectedFrames.h"
 #include "Frames.h"
 #include "TServerHarness.h"
 #include "TTestClient.h"
@@ -15,11 +16,6 @@
 
 namespace {
 namespace fs = std::filesystem;
-
-std::string Frame(int frameClass, int code, const std::string& body)
-{
-    return std::string{static_cast<char>(frameClass), static_cast<char>(code)} + body + US;
-}
 
 const std::string Font = "Arial|0|10|b";
 
