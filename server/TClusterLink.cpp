@@ -174,6 +174,20 @@ std::optional<TEvent> ParseEvent(std::string_view message)
     event.Payload = message.substr(seqEnd + 1);
     return event;
 }
+// The claim scripts answer {1, value} when the nick was won and {0, the holder's record} when not.
+TClusterLink::TClaim ReadClaim(redisReply* reply)
+{
+    TClusterLink::TClaim claim;
+    if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2)
+        return claim;
+    const bool won = reply->element[0]->integer == 1;
+    claim.Result = won ? TClusterLink::TClaim::Claimed : TClusterLink::TClaim::Clash;
+    claim.Value = ReplyText(reply->element[1]);
+    if (!won)
+        if (auto holder = ParseRecord(claim.Value))
+            claim.Value = holder->Nick;
+    return claim;
+}
 } // namespace
 
 TClusterLink::TClusterLink(asio::io_context& io, IClusterChannel& channel, std::string address,
@@ -406,18 +420,7 @@ void TClusterLink::Claim(TClusterUser user, std::string nickKey, TClaimDone done
         FCommands.Command({"EVAL", JoinScript, "4", Key("nicks"), Key("ids"), Key("users"),
                            Key("node:" + FNode + ":users"), nickKey, user.Nick, user.Avatar,
                            StatusToLetter(user.Status), FNode, NextSeq(), FChannelName},
-                          [done](redisReply* reply) {
-                              TClaim claim;
-                              if (reply && reply->type == REDIS_REPLY_ARRAY && reply->elements == 2) {
-                                  const bool won = reply->element[0]->integer == 1;
-                                  claim.Result = won ? TClaim::Claimed : TClaim::Clash;
-                                  claim.Value = ReplyText(reply->element[1]);
-                                  if (!won)
-                                      if (auto holder = ParseRecord(claim.Value))
-                                          claim.Value = holder->Nick;
-                              }
-                              done(std::move(claim));
-                          });
+                          [done](redisReply* reply) { done(ReadClaim(reply)); });
     });
 }
 
@@ -431,18 +434,7 @@ void TClusterLink::Rename(TClusterUser user, std::string oldKey, std::string new
         FCommands.Command({"EVAL", RenameScript, "3", Key("nicks"), Key("users"),
                            Key("node:" + FNode + ":users"), user.Id, oldKey, newKey, Record(user), FNode,
                            NextSeq(), FChannelName, *frame},
-                          [done](redisReply* reply) {
-                              TClaim claim;
-                              if (reply && reply->type == REDIS_REPLY_ARRAY && reply->elements == 2) {
-                                  const bool won = reply->element[0]->integer == 1;
-                                  claim.Result = won ? TClaim::Claimed : TClaim::Clash;
-                                  claim.Value = ReplyText(reply->element[1]);
-                                  if (!won)
-                                      if (auto holder = ParseRecord(claim.Value))
-                                          claim.Value = holder->Nick;
-                              }
-                              done(std::move(claim));
-                          });
+                          [done](redisReply* reply) { done(ReadClaim(reply)); });
     });
 }
 
