@@ -15,6 +15,8 @@
 
 namespace {
 constexpr quint32 kLoopback = 0x7F000001;
+// Long enough for the reads a connection that did not pause would make next, on loopback.
+constexpr int kFurtherReadsMs = 200;
 
 class TTcpConnectionTest : public testing::Test
 {
@@ -82,7 +84,8 @@ TEST_F(TTcpConnectionTest, ReadingPausesWhileTheReadAheadWaitsUnread)
     Peer.Send(stream);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Connection.BytesAvailable() >= TTcpConnection::kReadAhead; },
                                 TLoopbackPeer::Timeout));
-    QTest::qWait(200);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return Connection.BytesAvailable() > TTcpConnection::kReadAhead; },
+                                 kFurtherReadsMs));
     EXPECT_EQ(Connection.BytesAvailable(), TTcpConnection::kReadAhead);
     QByteArray received;
     ASSERT_TRUE(QTest::qWaitFor(
