@@ -471,6 +471,10 @@ void TSession::OnReadable(const asio::error_code& error)
             return;
         if (FAwaitingAnswer)
             return;
+        // Lines left buffered for want of budget are taken up by the hold: the client may well send
+        // nothing more until it has them.
+        if (FOutOfBudget)
+            return FLoop.Hold(shared_from_this());
         if (size < wanted)
             return WaitReadable();
     }

@@ -508,36 +508,42 @@ TEST(TChatServerBackPressureTest, AFlooderIsSlowedDownAndEveryReaderGetsEveryLin
 
 TEST(TChatServerBackPressureTest, LinesPastTheBudgetAreHeldBackNotLost)
 {
-    TServerOptions options = TServerHarness::FastOptions();
-    options.LineBurst = 5;
-    options.LineRate = 10;
-    TServerHarness server(options);
-    TTestClient ann(server.Port());
-    ann.Login("Ann");
-    TTestClient bob(server.Port());
-    bob.Login("Bob");
-    ASSERT_TRUE(ann.ReadUntil(4, 1));
+    // Short lines use the budget up in the server's first read of the burst; long ones in a later
+    // read that empties the socket, after which the client sends nothing more until it has its lines.
+    for (const std::size_t textSize : {std::size_t{1}, std::size_t{300}}) {
+        SCOPED_TRACE(textSize);
+        TServerOptions options = TServerHarness::FastOptions();
+        options.LineBurst = 5;
+        options.LineRate = 10;
+        TServerHarness server(options);
+        TTestClient ann(server.Port());
+        ann.Login("Ann");
+        TTestClient bob(server.Port());
+        bob.Login("Bob");
+        ASSERT_TRUE(ann.ReadUntil(4, 1));
 
-    // All at once, with a request among them, which counts too; a keep-alive does not.
-    constexpr int Lines = 20;
-    std::string burst;
-    for (int i = 0; i < Lines; ++i)
-        burst += i == 10 ? BuildRequest("1") + BuildKeepAlive()
-                         : BuildLine(mkWhisper, Font, "Bob", std::to_string(i));
-    const auto sent = std::chrono::steady_clock::now();
-    bob.Send(burst);
-    int lines = 0;
-    while (lines < Lines - 1) {
-        const auto frame = ann.ReadFrame();
-        ASSERT_TRUE(frame) << lines;
-        if (*frame == Frame(4, 5, "2") || frame->starts_with(std::string{4, 9}))
-            continue;
-        const int expected = lines < 10 ? lines : lines + 1;
-        ASSERT_EQ(frame, Frame(4, 2, "Bob: " + std::to_string(expected)));
-        ++lines;
-        // However slow the machine, never more than the burst and what the rate has added since.
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - sent;
-        EXPECT_LE(lines, options.LineBurst + elapsed.count() * options.LineRate + 1) << lines;
+        // All at once, with a request among them, which counts too; a keep-alive does not.
+        constexpr int Lines = 20;
+        const auto text = [&](int i) { return std::to_string(i) + std::string(textSize - 1, 'x'); };
+        std::string burst;
+        for (int i = 0; i < Lines; ++i)
+            burst +=
+                i == 10 ? BuildRequest("1") + BuildKeepAlive() : BuildLine(mkWhisper, Font, "Bob", text(i));
+        const auto sent = std::chrono::steady_clock::now();
+        bob.Send(burst);
+        int lines = 0;
+        while (lines < Lines - 1) {
+            const auto frame = ann.ReadFrame();
+            ASSERT_TRUE(frame) << lines;
+            if (*frame == Frame(4, 5, "2") || frame->starts_with(std::string{4, 9}))
+                continue;
+            const int expected = lines < 10 ? lines : lines + 1;
+            ASSERT_EQ(frame, Frame(4, 2, "Bob: " + text(expected)));
+            ++lines;
+            // However slow the machine, never more than the burst and what the rate has added since.
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - sent;
+            EXPECT_LE(lines, options.LineBurst + elapsed.count() * options.LineRate + 1) << lines;
+        }
     }
 }
 
