@@ -11,6 +11,10 @@
 #   QUILLO_BENCH_THREADS=N       threads of the normal clients' generator (default 4)
 #   QUILLO_BENCH_IDLE=N          clients of the crowd runs (default 10000)
 #   QUILLO_BENCH_KEEPALIVE=N     clients of the keep-alive run (default 5000)
+#   QUILLO_BENCH_RUNS="L ..."    only these loads (200x8 flood 1000 crowd idle longnames keepalive;
+#                                default all), each still against both servers where it has both
+#   QUILLO_BENCH_SERVERS="S ..." quillo, ngircd or both (default both): for iterating on one of them;
+#                                figures to compare come from a run of both
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -19,6 +23,8 @@ seconds=${QUILLO_BENCH_SECONDS:-10}
 threads=${QUILLO_BENCH_THREADS:-4}
 crowd=${QUILLO_BENCH_IDLE:-10000}
 keepalive=${QUILLO_BENCH_KEEPALIVE:-5000}
+servers=" ${QUILLO_BENCH_SERVERS:-quillo ngircd} "
+runs=" ${QUILLO_BENCH_RUNS:-200x8 flood 1000 crowd idle longnames keepalive} "
 server_cpus=${QUILLO_BENCH_SERVER_CPUS:-0,1}
 load_cpus=${QUILLO_BENCH_LOAD_CPUS:-}
 pin_load=()
@@ -136,42 +142,52 @@ run() { # label dialect [load options...]: a server of its own for one load
     stop_server
 }
 
-for dialect in quillo irc; do
-    name=$([ "$dialect" = quillo ] && echo quillo || echo ngircd)
-    # 1. N = 200, each client keeping 8 lines in flight.
-    run "$name-200x8" "$dialect" --clients 200 --client-window 8 --window 0 --seconds "$seconds" \
-        --threads "$threads"
-    # 2. 199 such clients, a flooder and a client that stops reading, each in a process of its own.
+flood_run() { # dialect name
+    local dialect=$1 name=$2
     echo "== $name-flood" >&2
     start_server "$dialect"
     gen "$name-flood" "$dialect" --clients 199 --client-window 8 --window 0 --seconds $((seconds + 6)) \
         --threads "$threads" &
-    normal=$!
+    local normal=$!
     sleep 5
     gen "$name-flooder" "$dialect" --flood --clients 1 --first-client 100000 --seconds "$seconds" --threads 1 &
-    flooder=$!
+    local flooder=$!
     gen "$name-stalled" "$dialect" --stall --clients 1 --first-client 200000 --seconds 40 --threads 1 &
-    stalled=$!
+    local stalled=$!
     wait "$normal" "$flooder" "$stalled" || true
     stop_server
-    # 3. Latency of a crowd: N = 1,000 at 2,000 lines/s and N = 10,000 at 100 lines/s.
-    run "$name-1000" "$dialect" --clients 1000 --window 0 --rate 2000 --seconds "$seconds" --drain 20 \
+}
+wanted() { [[ "$runs" == *" $1 "* ]]; }
+only() { # load server command...: the command when both the load and the server are wanted
+    local load=$1 server=$2
+    shift 2
+    if wanted "$load" && [[ "$servers" == *" $server "* ]]; then "$@"; fi
+}
+for dialect in quillo irc; do
+    name=$([ "$dialect" = quillo ] && echo quillo || echo ngircd)
+    # 1. N = 200, each client keeping 8 lines in flight.
+    only 200x8 "$name" run "$name-200x8" "$dialect" --clients 200 --client-window 8 --window 0 --seconds "$seconds" \
         --threads "$threads"
-    run "$name-crowd" "$dialect" --clients "$crowd" --window 0 --rate 100 --seconds "$seconds" --drain 20 \
+    # 2. 199 such clients, a flooder and a client that stops reading, each in a process of its own.
+    only flood "$name" flood_run "$dialect" "$name"
+    # 3. Latency of a crowd: N = 1,000 at 2,000 lines/s and N = 10,000 at 100 lines/s.
+    only 1000 "$name" run "$name-1000" "$dialect" --clients 1000 --window 0 --rate 2000 --seconds "$seconds" --drain 20 \
+        --threads "$threads"
+    only crowd "$name" run "$name-crowd" "$dialect" --clients "$crowd" --window 0 --rate 100 --seconds "$seconds" --drain 20 \
         --threads "$threads" --join-seconds 120 --connect-concurrency 512
     # 4. Logins of a crowd that then stays idle.
-    run "$name-idle" "$dialect" --idle --clients "$crowd" --hold 5 --join-seconds 60 --connect-concurrency 512 \
+    only idle "$name" run "$name-idle" "$dialect" --idle --clients "$crowd" --hold 5 --join-seconds 60 --connect-concurrency 512 \
         --threads "$threads"
 done
 # 5. The crowd again with the longest names quillo-server accepts: the user list is about 2 MB.
-run quillo-longnames quillo --idle --long-names --clients "$crowd" --hold 10 --join-seconds 120 \
+only longnames quillo run quillo-longnames quillo --idle --long-names --clients "$crowd" --hold 10 --join-seconds 120 \
     --connect-concurrency 512 --threads "$threads"
 # 6. Clients that only keep their connections: a keep-alive a second each, sixty times the client's
 # own pace, measured once the joining has settled. ngircd's clients join no channel, whose join
 # notices to everyone would take it minutes.
-run quillo-keepalive quillo --idle --clients "$keepalive" --keepalive-every 1 --hold 10 --join-seconds 60 \
+only keepalive quillo run quillo-keepalive quillo --idle --clients "$keepalive" --keepalive-every 1 --hold 10 --join-seconds 60 \
     --connect-concurrency 512 --threads "$threads"
-run ngircd-keepalive irc --idle --no-channel --clients "$keepalive" --keepalive-every 1 --hold 10 \
+only keepalive ngircd run ngircd-keepalive irc --idle --no-channel --clients "$keepalive" --keepalive-every 1 --hold 10 \
     --threads "$threads"
 
 field() { # label key
