@@ -6,11 +6,11 @@
 #include "TCenterPanel.h"
 #include "TClientChat.h"
 #include "THotKeyX11.h"
+#include "TLoopbackPeer.h"
 #include "TMessageEdit.h"
 #include "TMyRichEdit.h"
 #include "TOptions.h"
 #include "TRecordingSound.h"
-#include "TScriptedPeer.h"
 #include "TTrayIcon.h"
 #include "TUserListView.h"
 #include "TestProgramFolder.h"
@@ -33,6 +33,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 constexpr int kTimeoutMs = 8000;
@@ -43,6 +44,33 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kTimeoutM
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return condition();
+}
+
+// Logs the test's own user into the server at `port`, as a second chat user beside the window.
+bool LogIn(TLoopbackPeer& peer, quint16 port, const std::string& nick)
+{
+    if (!peer.ConnectTo(port))
+        return false;
+    peer.Send(QByteArray::fromStdString(BuildLogin(nick, "bear", "hi", "bye")));
+    return peer.WaitFor(QByteArray("\x03\x01"));
+}
+
+// The Id the last roster frame `peer` received gives `nick`; empty when none did.
+QByteArray IdOf(const TLoopbackPeer& peer, const QByteArray& nick)
+{
+    // Roster rows are nick GS id GS avatar GS state; the last roster frame wins.
+    const QByteArray& received = peer.Received();
+    const QByteArray key = nick + GS;
+    const qsizetype roster = received.lastIndexOf(QByteArray("\x04\x09"));
+    if (roster < 0)
+        return {};
+    qsizetype at = received.indexOf(key, roster);
+    while (at > 0 && received[at - 1] != RS && received[at - 1] != '\x09')
+        at = received.indexOf(key, at + 1);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + key.size();
+    return received.mid(start, received.indexOf(GS, start) - start);
 }
 
 quint16 FreePort()
@@ -122,7 +150,7 @@ protected:
 
     void ConnectBoth()
     {
-        ASSERT_TRUE(Peer.Login(Port, "Peer"));
+        ASSERT_TRUE(LogIn(Peer, Port, "Peer"));
         Main->OnConnectClick(nullptr);
         ASSERT_TRUE(WaitUntil([this] { return Main->eMessage()->isEnabled(); }));
         ASSERT_TRUE(WaitUntil([this] { return Main->lbUsers()->model()->rowCount() == 2; }));
@@ -136,7 +164,7 @@ protected:
     QProcess Server;
     QByteArray Output;
     quint16 Port = 0;
-    TScriptedPeer Peer;
+    TLoopbackPeer Peer;
     std::unique_ptr<TfrmMain> Main;
 };
 
@@ -290,11 +318,11 @@ TEST_F(TfrmMainX11Test, RequestsAndPrivateMessagesBothWays)
 {
     ConnectBoth();
     // The server's next roster to the peer names the window's user.
-    ASSERT_TRUE(WaitUntil([this] { return !Peer.IdOf("Tester").isEmpty(); }));
-    const QByteArray testerId = Peer.IdOf("Tester");
-    Peer.Send(BuildRequest(testerId.toStdString()));
+    ASSERT_TRUE(WaitUntil([this] { return !IdOf(Peer, "Tester").isEmpty(); }));
+    const QByteArray testerId = IdOf(Peer, "Tester");
+    Peer.Send(QByteArray::fromStdString(BuildRequest(testerId.toStdString())));
     EXPECT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Peer sent you a request"); }));
-    Peer.Send(BuildPrivate(testerId.toStdString(), "psst"));
+    Peer.Send(QByteArray::fromStdString(BuildPrivate(testerId.toStdString(), "psst")));
     EXPECT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Private from Peer: psst"); }));
 
     Main->lbUsers()->SelectIndex(Main->lbUsers()->model()->index(0, 0).data().toString() == "Peer" ? 0 : 1);

@@ -82,7 +82,7 @@ protected:
                                           [this](const QString& text) { Messages << text; });
         Main->ClientChat().Port = Peer.Port();
         Main->OnConnectClick(nullptr);
-        ASSERT_TRUE(Peer.WaitConnected());
+        ASSERT_TRUE(Peer.WaitForClient());
         ASSERT_TRUE(Peer.WaitFor(Bytes(BuildLogin("Tester", "bear", "hello all", "bye all"))));
         Peer.Send(Frame(3, 1, "welcome"));
         ASSERT_TRUE(WaitUntil([this] { return Main->eMessage()->isEnabled(); }));
@@ -223,12 +223,11 @@ TEST_F(TfrmMainChatTest, CloseOrderAndErrorFrameShowTheirTexts)
         {Frame(3, 4, ""), QStringLiteral("У вас твит ... :o[]")},
         {Frame(20, 1, ToCp1251(QStringLiteral("Ник занят")).c_str()), QStringLiteral("Ошибка: Ник занят")},
     };
-    int connections = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Line.toStdString());
         if (!Main->eMessage()->isEnabled()) {
             Main->OnConnectClick(nullptr);
-            ASSERT_TRUE(Peer.WaitConnected(++connections));
+            ASSERT_TRUE(Peer.WaitForClient());
             Peer.Send(Frame(3, 1, "welcome"));
             ASSERT_TRUE(WaitUntil([this] { return Main->eMessage()->isEnabled(); }));
         }
@@ -407,7 +406,7 @@ TEST_F(TfrmMainChatTest, KeyboardShortcutsForTheWindowsCommands)
     EXPECT_EQ(Newest(), QStringLiteral("Disconnected"));
     focus = QApplication::focusWidget() ? QApplication::focusWidget() : Main.get();
     QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(Peer.WaitConnected());
+    EXPECT_TRUE(Peer.WaitForClient());
 
     QTest::keyClick(Main.get(), Qt::Key_Escape);
     EXPECT_EQ(Main->OptionsOpener().OptionsPanel(), nullptr) << "Escape opened the panel";

@@ -22,6 +22,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #if defined(Q_OS_LINUX)
 #include <netinet/in.h>
@@ -30,7 +31,7 @@
 #endif
 
 namespace {
-constexpr int Timeout = TLoopbackPeer::Timeout;
+constexpr int Timeout = TLoopbackPeer::kTimeoutMs;
 // Long enough for a frame that was sent to arrive on loopback, short enough to keep tests quick.
 constexpr int QuietPeriod = 150;
 
@@ -145,6 +146,24 @@ protected:
     }
 
     TTcpConnection* ClientSocket() const { return Client->findChild<TTcpConnection*>(); }
+
+    // Each piece of `stream` arrives as a read of its own at the client's end of the connection.
+    bool SendInReads(const QByteArray& stream, const std::vector<int>& cuts)
+    {
+        int from = 0;
+        std::vector<int> ends = cuts;
+        ends.push_back(static_cast<int>(stream.size()));
+        for (int end : ends) {
+            if (end <= from)
+                continue;
+            QSignalSpy read(ClientSocket(), &TTcpConnection::ReadyRead);
+            Peer.Send(stream.mid(from, end - from));
+            if (!read.wait(Timeout))
+                return false;
+            from = end;
+        }
+        return true;
+    }
 
     // Null once the connection is closed.
     QSocketNotifier* ReadNotifier() const
@@ -299,7 +318,7 @@ TEST_F(TClientChatTest, EverySplitPointGivesTheSameEvents)
     for (int cut = 0; cut < stream.size(); ++cut) {
         SCOPED_TRACE(cut);
         Events->clear();
-        ASSERT_TRUE(Peer.SendInReads(stream, {cut}, ClientSocket()));
+        ASSERT_TRUE(SendInReads(stream, {cut}));
         ASSERT_TRUE(WaitForEvents(expected.size()));
         ASSERT_EQ(*Events, expected);
     }
@@ -307,7 +326,7 @@ TEST_F(TClientChatTest, EverySplitPointGivesTheSameEvents)
     std::vector<int> everyByte;
     for (int cut = 1; cut < stream.size(); ++cut)
         everyByte.push_back(cut);
-    ASSERT_TRUE(Peer.SendInReads(stream, everyByte, ClientSocket()));
+    ASSERT_TRUE(SendInReads(stream, everyByte));
     ASSERT_TRUE(WaitForEvents(expected.size()));
     EXPECT_EQ(*Events, expected);
 }
@@ -348,7 +367,7 @@ TEST_F(TClientChatTest, HostNamesAndMalformedAddressesFailWithoutLookup)
         ASSERT_TRUE(WaitForEvent("disconnect"));
         EXPECT_EQ(*Events, expected);
     }
-    EXPECT_FALSE(Peer.HasPendingConnection());
+    EXPECT_EQ(Peer.ClientsAccepted(), 0);
 }
 
 TEST_F(TClientChatTest, EmptyAddressRaisesDisconnectThenThrows)
@@ -379,7 +398,7 @@ TEST_F(TClientChatTest, ConnectWhileOnlineDoesNothing)
     ConnectClient();
     Client->Connect();
     EXPECT_TRUE(Peer.NothingMoreArrives(QuietPeriod));
-    EXPECT_FALSE(Peer.HasPendingConnection());
+    EXPECT_EQ(Peer.ClientsAccepted(), 1);
     EXPECT_TRUE(Events->isEmpty());
 }
 
@@ -423,7 +442,7 @@ TEST_F(TClientChatTest, ServerClosingIsADisconnectNotAnError)
     ConnectClient();
     // The frame sent just before the close is still handled, before the disconnect.
     Peer.Send(Head(4, 5) + "7" + Us);
-    Peer.Client()->disconnectFromHost();
+    Peer.Close();
     ASSERT_TRUE(WaitForEvent("disconnect"));
     EXPECT_EQ(*Events, (QStringList{"request 7", "disconnect"}));
 }
@@ -480,7 +499,7 @@ TEST_F(TClientChatTest, BurstIsHandledInSlicesWhileReadingPauses)
     EXPECT_TRUE(ReadNotifier()->isEnabled());
     Peer.Send(Lines(kLines, kLines + 1) + Head(4, 5) + "7" + Us);
     ASSERT_TRUE(WaitForEvent("request 7"));
-    Peer.Client()->disconnectFromHost();
+    Peer.Close();
     ASSERT_TRUE(WaitForEvent("disconnect"));
     EXPECT_EQ(Events->mid(kLines), (QStringList{"message 3 line 60", "request 7", "disconnect"}));
 }
@@ -496,7 +515,7 @@ TEST_F(TClientChatTest, FramesWaitingAtTheCloseComeBeforeTheDisconnect)
             QTest::qWait(QuietPeriod);
     });
     Peer.Send(Lines(0, 5));
-    Peer.Client()->disconnectFromHost();
+    Peer.Close();
     ASSERT_TRUE(WaitForEvent("disconnect"));
     EXPECT_EQ(*Events, LineEvents(0, 5) << "disconnect");
 }

@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace {
-constexpr int Timeout = TLoopbackPeer::Timeout;
+constexpr int Timeout = TLoopbackPeer::kTimeoutMs;
 
 QByteArray Head(int frameClass, int code)
 {

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-
 namespace {
 constexpr quint32 kLoopback = 0x7F000001;
 // Long enough for the reads a connection that did not pause would make next, on loopback.
@@ -26,7 +24,7 @@ protected:
         QSignalSpy connected(&Connection, &TTcpConnection::Connected);
         Connection.ConnectTo(kLoopback, Peer.Port());
         ASSERT_TRUE(Peer.WaitForClient());
-        ASSERT_TRUE(connected.wait(TLoopbackPeer::Timeout));
+        ASSERT_TRUE(connected.size() > 0 || connected.wait(TLoopbackPeer::kTimeoutMs));
         EXPECT_EQ(Connection.PeerAddress(), QStringLiteral("127.0.0.1"));
     }
 
@@ -46,7 +44,7 @@ TEST_F(TTcpConnectionTest, RefusedConnectFailsAfterTheCallHasReturned)
     }
     Connection.ConnectTo(kLoopback, closedPort);
     EXPECT_EQ(Failed.size(), 0);
-    ASSERT_TRUE(Failed.wait(TLoopbackPeer::Timeout));
+    ASSERT_TRUE(Failed.wait(TLoopbackPeer::kTimeoutMs));
     EXPECT_EQ(Failed.at(0).at(0).toInt(), 10061);
     EXPECT_EQ(Connection.State(), TTcpConnection::TState::Unconnected);
 }
@@ -55,12 +53,8 @@ TEST_F(TTcpConnectionTest, RefusedConnectFailsAfterTheCallHasReturned)
 TEST_F(TTcpConnectionTest, PeerResetOfAnOpenConnectionReadsAsItsClose)
 {
     ConnectToPeer();
-    const linger abortive{1, 0};
-    ASSERT_EQ(
-        setsockopt(int(Peer.Client()->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive),
-        0);
-    Peer.Client()->abort();
-    ASSERT_TRUE(Disconnected.wait(TLoopbackPeer::Timeout));
+    ASSERT_TRUE(Peer.Reset());
+    ASSERT_TRUE(Disconnected.wait(TLoopbackPeer::kTimeoutMs));
     EXPECT_EQ(Failed.size(), 0);
 }
 
@@ -68,8 +62,8 @@ TEST_F(TTcpConnectionTest, BytesBeforeAnOrderlyCloseStayReadable)
 {
     ConnectToPeer();
     Peer.Send("last words");
-    Peer.Client()->disconnectFromHost();
-    ASSERT_TRUE(Disconnected.wait(TLoopbackPeer::Timeout));
+    Peer.Close();
+    ASSERT_TRUE(Disconnected.wait(TLoopbackPeer::kTimeoutMs));
     EXPECT_EQ(Connection.ReadAll(), QByteArray("last words"));
     EXPECT_EQ(Failed.size(), 0);
 }
@@ -83,7 +77,7 @@ TEST_F(TTcpConnectionTest, ReadingPausesWhileTheReadAheadWaitsUnread)
         stream[i] = char(i * 7 % 251);
     Peer.Send(stream);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Connection.BytesAvailable() >= TTcpConnection::kReadAhead; },
-                                TLoopbackPeer::Timeout));
+                                TLoopbackPeer::kTimeoutMs));
     EXPECT_FALSE(QTest::qWaitFor([&] { return Connection.BytesAvailable() > TTcpConnection::kReadAhead; },
                                  kFurtherReadsMs));
     EXPECT_EQ(Connection.BytesAvailable(), TTcpConnection::kReadAhead);
@@ -93,7 +87,7 @@ TEST_F(TTcpConnectionTest, ReadingPausesWhileTheReadAheadWaitsUnread)
             received += Connection.ReadAll();
             return received.size() >= stream.size();
         },
-        TLoopbackPeer::Timeout));
+        TLoopbackPeer::kTimeoutMs));
     EXPECT_EQ(received, stream);
 }
 } // namespace

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int kTimeoutMs = TScriptedPeer::kTimeoutMs;
+constexpr int kTimeoutMs = TLoopbackPeer::kTimeoutMs;
 const QByteArray Gs(1, GS);
 const QByteArray Rs(1, RS);
 const QByteArray Us(1, US);

@@ -42,7 +42,7 @@ int SendAtRate(int perSecond, const std::function<void(int)>& send)
             send(sent);
     });
     step.start(kStepMs);
-    (void)QTest::qWaitFor([&] { return sent >= total; }, kLoadMs + TScriptedPeer::kTimeoutMs);
+    (void)QTest::qWaitFor([&] { return sent >= total; }, kLoadMs + TLoopbackPeer::kTimeoutMs);
     return sent;
 }
 
@@ -51,7 +51,7 @@ int SendAtRate(int perSecond, const std::function<void(int)>& send)
 bool WaitForAll(const std::function<int()>& done, int total)
 {
     for (int seen = done(); seen < total; seen = done())
-        if (!QTest::qWaitFor([&] { return done() != seen; }, TScriptedPeer::kTimeoutMs))
+        if (!QTest::qWaitFor([&] { return done() != seen; }, TLoopbackPeer::kTimeoutMs))
             return false;
     return true;
 }
@@ -87,7 +87,7 @@ void RunRosterLoad(int kUsers)
     clock.start();
     rig.Peer.Send(TClientRig::Frame(4, 9, roster));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return list.model()->rowCount() == kUsers; }, TScriptedPeer::kTimeoutMs));
+        QTest::qWaitFor([&] { return list.model()->rowCount() == kUsers; }, TLoopbackPeer::kTimeoutMs));
     std::printf("a list of %d users (%lld KiB) reached the roster %lld ms and the user list %lld ms after it "
                 "was sent; the loop stalled at most %lld ms meanwhile\n",
                 kUsers, static_cast<long long>(roster.size() / 1024), static_cast<long long>(decodedMs),

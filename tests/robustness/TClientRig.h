@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TClientChat.h"
+#include "TLoopbackPeer.h"
 #include "TOptions.h"
-#include "TScriptedPeer.h"
 #include "TTcpConnection.h"
 
 #include <QByteArray>
@@ -13,7 +13,7 @@
 
 #include <memory>
 
-// A chat client with its own settings file, pointed at a scripted peer, and a log of its events.
+// A chat client with its own settings file, pointed at a loopback peer, and a log of its events.
 class TClientRig
 {
 public:
@@ -23,12 +23,12 @@ public:
     QByteArray LoginFrame() const;
     // Connects, takes the login frame and, with accept, answers it.
     bool ConnectClient(bool accept = true);
-    bool WaitForEvent(const QString& event, int timeoutMs = TScriptedPeer::kTimeoutMs);
+    bool WaitForEvent(const QString& event, int timeoutMs = TLoopbackPeer::kTimeoutMs);
     TTcpConnection* ClientSocket() const;
 
     QTemporaryDir Dir;
     TOptions Options;
-    TScriptedPeer Peer;
+    TLoopbackPeer Peer;
     std::unique_ptr<TClientChat> Client;
     QStringList Events;
 };
