@@ -3,6 +3,7 @@
 #include "Cp1251Text.h"
 #include "Frames.h"
 #include "Printers.h"
+#include "SeparatorBytes.h"
 #include "TCenterPanel.h"
 #include "TClientChat.h"
 #include "TDesktopNotices.h"
@@ -44,15 +45,13 @@ QByteArray Bytes(const std::string& frame)
 
 QByteArray Frame(char frameClass, char code, const QByteArray& body)
 {
-    return QByteArray(1, frameClass) + QByteArray(1, code) + body + QByteArray(1, US);
+    return QByteArray(1, frameClass) + QByteArray(1, code) + body + Us;
 }
 
 QByteArray UserList()
 {
-    const QByteArray gs(1, GS);
     return Frame(4, 9,
-                 "Ann" + gs + "1" + gs + "bear" + gs + "o" + QByteArray(1, RS) + "Bob" + gs + "2" + gs +
-                     "cat" + gs + "a");
+                 "Ann" + Gs + "1" + Gs + "bear" + Gs + "o" + Rs + "Bob" + Gs + "2" + Gs + "cat" + Gs + "a");
 }
 
 void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
@@ -171,7 +170,7 @@ TEST_F(TfrmMainChatTest, IncomingRequestsAtMostOncePerInterval)
 {
     Peer.Send(Frame(4, 5, "2") + Frame(4, 5, "1"));
     ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Bob sent you a request"); }));
-    Peer.Send(Frame(4, 6, "1" + QByteArray(1, RS) + "secret"));
+    Peer.Send(Frame(4, 6, "1" + Rs + "secret"));
     ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Private from Ann: secret"); }));
     EXPECT_EQ(Main->reMain()->LineText(1), QStringLiteral("Bob sent you a request"));
     // Once the gate's timer has run out, the next request shows.
@@ -253,10 +252,9 @@ TEST_F(TfrmMainChatTest, NotificationsOfEveryLineAndOfEntering)
     Peer.Send(Frame(4, 2, "Ann: quietly"));
     ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Ann: quietly"); }));
     EXPECT_EQ(Sound.Played, QStringList{QStringLiteral("wave:ding.wav")});
-    const QByteArray gs(1, GS);
     Peer.Send(Frame(4, 9,
-                    "Ann" + gs + "1" + gs + "bear" + gs + "o" + QByteArray(1, RS) + "Bob" + gs + "2" + gs +
-                        "cat" + gs + "a" + QByteArray(1, RS) + "Cid" + gs + "3" + gs + "owl" + gs + "s"));
+                    "Ann" + Gs + "1" + Gs + "bear" + Gs + "o" + Rs + "Bob" + Gs + "2" + Gs + "cat" + Gs +
+                        "a" + Rs + "Cid" + Gs + "3" + Gs + "owl" + Gs + "s"));
     ASSERT_TRUE(WaitUntil([this] { return Main->lbUsers()->model()->rowCount() == 3; }));
     EXPECT_EQ(Sound.Played.last(), QStringLiteral("melody:0"));
     // A malformed value fails in the notifier; the line is shown all the same.
@@ -327,7 +325,7 @@ TEST_F(TfrmMainChatTest, AwayMessagesGiveDesktopNoticesAndMarkTheTray)
         Main->Options().SetValue(QString::fromLatin1(key), QStringLiteral("0*|0|0*|0*|0"));
     ASSERT_FALSE(Main->isVisible());
 
-    Peer.Send(Frame(4, 6, "1" + QByteArray(1, RS) + "a <b> secret"));
+    Peer.Send(Frame(4, 6, "1" + Rs + "a <b> secret"));
     ASSERT_TRUE(WaitUntil([&] { return shown->size() == 1; }));
     EXPECT_EQ(shown->at(0).Title, "Ann");
     EXPECT_EQ(shown->at(0).Body, "a <b> secret");
@@ -343,11 +341,11 @@ TEST_F(TfrmMainChatTest, AwayMessagesGiveDesktopNoticesAndMarkTheTray)
 
     QApplication::setActiveWindow(Main.get());
     ASSERT_TRUE(WaitUntil([this] { return Main->isActiveWindow(); }));
-    Peer.Send(Frame(4, 6, "1" + QByteArray(1, RS) + "seen"));
+    Peer.Send(Frame(4, 6, "1" + Rs + "seen"));
     ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Private from Ann: seen"); }));
     Main->HideMainForm();
     Main->Options().SetValue(QStringLiteral("Events|Desktop"), QStringLiteral("0"));
-    Peer.Send(Frame(4, 6, "1" + QByteArray(1, RS) + "quiet"));
+    Peer.Send(Frame(4, 6, "1" + Rs + "quiet"));
     ASSERT_TRUE(WaitUntil([this] { return Newest() == QStringLiteral("Private from Ann: quiet"); }));
     EXPECT_EQ(shown->size(), 2u);
     EXPECT_TRUE(Main->Tray().Attention()) << "the mark does not depend on the desktop notices";

@@ -1,5 +1,7 @@
 #include "Codec.h"
 
+#include "Separators.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,9 +9,13 @@
 #include <vector>
 
 namespace {
-const std::string Gs(1, GS);
-const std::string Rs(1, RS);
-const std::string Us(1, US);
+// The wire's separators, stated apart from the codec: every other test takes them from it.
+TEST(CodecTest, SeparatorsAreTheBytes29To31)
+{
+    EXPECT_EQ(GS, 29);
+    EXPECT_EQ(RS, 30);
+    EXPECT_EQ(US, 31);
+}
 
 struct TFieldCase
 {

@@ -1,6 +1,7 @@
 #include "FrameDispatch.h"
 
 #include "Codec.h"
+#include "Separators.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace {
-const std::string Gs(1, GS);
-const std::string Rs(1, RS);
-const std::string Us(1, US);
 
 std::string Head(int frameClass, int code)
 {

@@ -1,6 +1,7 @@
 #include "Frames.h"
 
 #include "Codec.h"
+#include "Separators.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace {
-const std::string Gs(1, GS);
-const std::string Rs(1, RS);
-const std::string Us(1, US);
 const std::string Channel = "Main channel.";
 
 std::string Head(int frameClass, int code)
@@ -39,7 +37,7 @@ TEST(FramesTest, ClientFramesByteForByte)
         {"shout", BuildLine(mkShout, "F", "Vasya", "HEY"), Head(4, 4) + Channel + Rs + "Vasya: HEY" + Us},
         {"request", BuildRequest("17"), Head(4, 5) + Channel + Rs + "17" + Us},
         {"private", BuildPrivate("17", "secret"), Head(4, 6) + Channel + Rs + "17" + Rs + "secret" + Us},
-        {"keep-alive", BuildKeepAlive(), std::string{4, 12, 31}},
+        {"keep-alive", BuildKeepAlive(), Head(4, 12) + Us},
         {"user info", BuildUserInfo("Vasya", "dog.gif"),
          Head(4, 13) + Channel + Rs + "Vasya" + Rs + "dog.gif" + Us},
         {"status", BuildStatus(usSleep), Head(4, 14) + Channel + Rs + "s" + Us},

@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "Cp1251Text.h"
 #include "Printers.h"
+#include "SeparatorBytes.h"
 #include "TLoopbackPeer.h"
 #include "TOptions.h"
 #include "TTcpConnection.h"
@@ -35,9 +36,6 @@ constexpr int Timeout = TLoopbackPeer::kTimeoutMs;
 // Long enough for a frame that was sent to arrive on loopback, short enough to keep tests quick.
 constexpr int QuietPeriod = 150;
 
-const QByteArray Gs(1, GS);
-const QByteArray Rs(1, RS);
-const QByteArray Us(1, US);
 const QByteArray Channel = "Main channel.";
 
 QByteArray Head(int frameClass, int code)
@@ -214,8 +212,8 @@ TEST_F(TClientChatTest, LoginFrameFirstThenKeepAliveBeforeAcceptance)
     ASSERT_TRUE(Peer.WaitForClient());
     // The third field is empty: two RS follow each other after the nick.
     ASSERT_EQ(Peer.Take(LoginFrame().size()), LoginFrame());
-    EXPECT_EQ(Peer.Take(3), QByteArray("\x04\x0c\x1f", 3));
-    EXPECT_EQ(Peer.Take(3), QByteArray("\x04\x0c\x1f", 3));
+    EXPECT_EQ(Peer.Take(3), Head(4, 12) + Us);
+    EXPECT_EQ(Peer.Take(3), Head(4, 12) + Us);
     EXPECT_EQ(*Events, QStringList{"connecting"});
 }
 
@@ -258,7 +256,7 @@ TEST_F(TClientChatTest, SendsExactFrames)
         {"think", [&] { Client->SendLine(mkThink, "hm"); }, Head(4, 3) + Channel + Rs + nick + ": hm" + Us},
         {"shout", [&] { Client->SendLine(mkShout, "HEY"); }, Head(4, 4) + Channel + Rs + nick + ": HEY" + Us},
         {"pasted control bytes",
-         [&] { Client->SendLine(mkBasic, QString("a\x1e\x1f\x1d") + QChar(0) + "b"); },
+         [&] { Client->SendLine(mkBasic, QString::fromUtf8("a" + Rs + Us + Gs) + QChar(0) + "b"); },
          Head(4, 1) + Channel + Rs + "Arial|255|10|b" + Gs + nick + ": ab" + Us},
         {"request", [&] { Client->SendRequest("17"); }, Head(4, 5) + Channel + Rs + "17" + Us},
         {"private", [&] { Client->SendPrivate("17", QString::fromUtf8("тайна")); },
@@ -266,7 +264,7 @@ TEST_F(TClientChatTest, SendsExactFrames)
         {"user info", [&] { Client->SendUserInfo(QString::fromUtf8("Петя"), "dog.gif"); },
          Head(4, 13) + Channel + Rs + Cp("Петя") + Rs + "dog.gif" + Us},
         {"status", [&] { Client->SendStatus(usGrayed); }, Head(4, 14) + Channel + Rs + "g" + Us},
-        {"keep-alive", [&] { Client->SendKeepAlive(); }, QByteArray("\x04\x0c\x1f", 3)},
+        {"keep-alive", [&] { Client->SendKeepAlive(); }, Head(4, 12) + Us},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -305,8 +303,7 @@ TEST_F(TClientChatTest, EverySplitPointGivesTheSameEvents)
                               "2" + Rs + "hi" + Us + Head(5, 5) + "A" + Rs + "B" + Us + Head(4, 7) +
                               "ignored" + Us + Head(4, 5) + "1" + Us;
     const QStringList expected = {
-        QString::fromUtf8("message 0 Arial|0|10|\x1d"
-                          "Аня: привет"),
+        QString::fromUtf8("message 0 Arial|0|10|" + Gs + "Аня: привет"),
         QString::fromUtf8("message 6 Сервер"),
         "users Ann,1,a.gif,1;Bob,2,,0",
         "status 99 6",
@@ -563,7 +560,7 @@ TEST_F(TClientChatTest, DefaultLoginTimeOutOutlastsTwoKeepAlives)
     Client->KeepAliveTimer->setInterval(Client->KeepAliveTimer->interval() / kScale);
     Client->LoginTimeout /= kScale;
     ConnectClient(false);
-    const QByteArray keepAlive("\x04\x0c\x1f", 3);
+    const QByteArray keepAlive = Head(4, 12) + Us;
     EXPECT_EQ(Peer.Take(2 * keepAlive.size()), keepAlive + keepAlive);
     EXPECT_TRUE(Events->isEmpty()) << Events->join(", ").toStdString();
     ASSERT_TRUE(WaitForEvent("disconnect"));

@@ -1,6 +1,7 @@
 #include "TFrameBuffer.h"
 
 #include "Codec.h"
+#include "Separators.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace {
-const std::string Gs(1, GS);
-const std::string Rs(1, RS);
-const std::string Us(1, US);
 const std::string Zero(1, '\0');
 
 // The two ways in: Append then TakeFrame, or Feed, which hands frames over in place.

@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "Printers.h"
 #include "ProcessMemory.h"
+#include "SeparatorBytes.h"
 #include "TClientRig.h"
 
 #include <QSignalSpy>
@@ -13,9 +14,6 @@
 
 namespace {
 constexpr int kTimeoutMs = TLoopbackPeer::kTimeoutMs;
-const QByteArray Gs(1, GS);
-const QByteArray Rs(1, RS);
-const QByteArray Us(1, US);
 
 TEST(ClientFaultsTest, ResetInTheMiddleOfAFrameDisconnectsAndAReconnectStartsClean)
 {
@@ -142,11 +140,7 @@ TEST(ClientFaultsTest, HundredMegabytesWithoutATerminatorCostBoundedMemory)
 // Bytes 0, 29, 30 and 31 in anything the user types or sets never reach the wire, wherever they stand.
 TEST(ClientFaultsTest, ControlBytesInTextsNeverReachTheWire)
 {
-    const QString dirty = QString::fromUtf8("a\x1f"
-                                            "b\x1e"
-                                            "c\x1d"
-                                            "d") +
-                          QChar(0) + "e";
+    const QString dirty = QString::fromUtf8("a" + Us + "b" + Rs + "c" + Gs + "d") + QChar(0) + "e";
     TClientRig rig;
     rig.Options.SetValue("Chat|NickName", dirty);
     rig.Options.SetValue("Chat|Avatar", dirty);

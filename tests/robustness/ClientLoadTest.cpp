@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "Printers.h"
 #include "ProcessMemory.h"
+#include "SeparatorBytes.h"
 #include "TAvatars.h"
 #include "TClientRig.h"
 #include "TLanguage.h"
@@ -23,8 +24,6 @@ constexpr int kStepMs = 10;
 // on a shared machine would flake, so only a frozen loop fails here. Under a sanitizer everything
 // runs many times slower, and only order and completeness are checked.
 constexpr qint64 kFrozenMs = 1000;
-const QByteArray Gs(1, GS);
-const QByteArray Rs(1, RS);
 
 // Calls send(n) for n = 0, 1, ... at rate per second until the load time is over, catching up
 // whenever the loop fell behind. Returns how many were sent.

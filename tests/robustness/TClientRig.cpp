@@ -1,6 +1,7 @@
 #include "TClientRig.h"
 
 #include "Codec.h"
+#include "SeparatorBytes.h"
 
 #include <QTest>
 
@@ -39,8 +40,7 @@ QByteArray TClientRig::Frame(int frameClass, int code, const QByteArray& body)
 
 QByteArray TClientRig::LoginFrame() const
 {
-    const QByteArray rs(1, RS);
-    return Frame(3, 1, "Main channel." + rs + "ann" + rs + rs + "cat.gif" + rs + "hi" + rs + "bye");
+    return Frame(3, 1, "Main channel." + Rs + "ann" + Rs + Rs + "cat.gif" + Rs + "hi" + Rs + "bye");
 }
 
 bool TClientRig::ConnectClient(bool accept)
