@@ -14,20 +14,13 @@
 #include "TWallPanel.h"
 #include "TfrmMain.h"
 #include "TfrmSplashLoadSkin.h"
+#include "WinColor.h"
 
 #include <QFileInfo>
 #include <QScrollBar>
 
 #include <cstdio>
 #include <utility>
-
-namespace {
-// Windows colours are 0x00BBGGRR.
-QColor FromWindowsColor(int value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-} // namespace
 
 QWidget* TfrmMain::ChatArea()
 {
@@ -65,11 +58,10 @@ void TfrmMain::LoadSkin(const QString& packageFile)
 void TfrmMain::ApplySkinColours()
 {
     if (FUserList)
-        FUserList->SetSelectedColor(FromWindowsColor(SkinSelectedColor));
+        FUserList->SetSelectedColor(ColorFromWin(SkinSelectedColor));
     if (FChatView)
-        FChatView->verticalScrollBar()->setStyleSheet(ScrollBarStyle(FromWindowsColor(SkinBackgroundColor),
-                                                                     FromWindowsColor(SkinSelectedColor),
-                                                                     FromWindowsColor(SkinColor)));
+        FChatView->verticalScrollBar()->setStyleSheet(ScrollBarStyle(
+            ColorFromWin(SkinBackgroundColor), ColorFromWin(SkinSelectedColor), ColorFromWin(SkinColor)));
 }
 
 // The skin's track, handle and pointed-at handle; no arrows, as the skin has no pictures for them.
@@ -196,9 +188,9 @@ TSkinLook TfrmMain::SkinLook() const
     look.MessageWindowTop = MessageWindowTop;
     look.MessageWindowWidth = MessageWindowWidth;
     look.MessageWindowHeight = MessageWindowHeight;
-    look.SkinColor = FromWindowsColor(SkinColor);
-    look.SkinSelectedColor = FromWindowsColor(SkinSelectedColor);
-    look.SkinBackgroundColor = FromWindowsColor(SkinBackgroundColor);
+    look.SkinColor = ColorFromWin(SkinColor);
+    look.SkinSelectedColor = ColorFromWin(SkinSelectedColor);
+    look.SkinBackgroundColor = ColorFromWin(SkinBackgroundColor);
     look.SkinFontHeight = SkinFontHeight;
     look.SkinFontName = SkinFontName;
     return look;

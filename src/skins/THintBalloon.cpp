@@ -1,6 +1,7 @@
 #include "THintBalloon.h"
 
 #include "THintWindow.h"
+#include "WinColor.h"
 
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -8,11 +9,6 @@
 #include <QWidget>
 
 namespace {
-
-QColor FromWindowsColor(int color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
 
 constexpr int kOffsetBelowPointer = 20;
 
@@ -39,8 +35,8 @@ void THintBalloon::Attach(QWidget* widget)
 
 void THintBalloon::SetColors(int fillColor, int frameColor)
 {
-    FFill = FromWindowsColor(fillColor);
-    FFrame = FromWindowsColor(frameColor);
+    FFill = ColorFromWin(fillColor);
+    FFrame = ColorFromWin(frameColor);
 }
 
 void THintBalloon::SetHintFont(const QString& name, int pixelHeight)

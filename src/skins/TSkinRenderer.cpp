@@ -1,5 +1,7 @@
 #include "TSkinRenderer.h"
 
+#include "WinColor.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,11 +9,6 @@ namespace {
 
 constexpr int kNormalFrame = 3;
 constexpr int kFrames = 4;
-
-QColor FromWindowsColor(int color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
 
 void DrawChatArea(QPainter& painter, const TSkinDescription& skin)
 {
@@ -27,7 +24,7 @@ void DrawChatArea(QPainter& painter, const TSkinDescription& skin)
     QFont font(skin.FontName);
     font.setPixelSize(std::max(8, skin.FontHeight));
     painter.setFont(font);
-    painter.setPen(FromWindowsColor(skin.SelectedColor));
+    painter.setPen(ColorFromWin(skin.SelectedColor));
     painter.drawText(QRect(splitter.right() + 8, chat.top() + 6, listWidth - 12, 20), Qt::AlignLeft,
                      "Quillo");
 }

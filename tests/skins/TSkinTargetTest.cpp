@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +95,20 @@ TEST_F(SkinTargetTest, OptionsAndSplitterWidthFromThePackage)
     EXPECT_EQ(FWindow.Hint.HintFont().family(), "DejaVu Sans");
     EXPECT_EQ(FWindow.SkinFontHeight, 14);
     EXPECT_EQ(FWindow.SplitterWidth, 8);
+}
+
+// A colour integer with the top bit set names a colour of the desktop, as everywhere else in the
+// program: the hint is not painted in the value's low bytes.
+TEST_F(SkinTargetTest, SkinColoursMayNameSystemColours)
+{
+    TTestPackage package;
+    package.Set("options|Color", "$80000018");           // tooltip base
+    package.Set("options|SelectedColor", "-2147483635"); // highlight
+    Write(package);
+    FWindow.LoadSkin("test.qsk");
+    const QPalette palette = QGuiApplication::palette();
+    EXPECT_EQ(FWindow.Hint.HintColor(), palette.color(QPalette::Active, QPalette::ToolTipBase));
+    EXPECT_EQ(FWindow.Hint.FrameColor(), palette.color(QPalette::Active, QPalette::Highlight));
 }
 
 TEST_F(SkinTargetTest, ButtonsCallTheirRowsHandler)

@@ -388,6 +388,36 @@ TEST_F(RichEditTest, EachKindInItsFontAndBasicInTheSendersFont)
     EXPECT_EQ(basic.fontWeight(), QFont::Bold);
 }
 
+// The font string and the line are cut as GetField cuts sub-fields 1 and 2, on the text itself:
+// characters cp1251 lacks stay what they are instead of becoming '?'.
+TEST_F(RichEditTest, ABasicLineIsCutIntoFontAndLineAtItsSeparators)
+{
+    const QString kUS = QString(QChar(US));
+    const struct
+    {
+        const char* What;
+        QString Sent;
+        QString Shown;
+        QString Family;
+    } cases[] = {
+        {"font and line", "Arial|0|10|" + kGS + "Ann: hi", "Ann: hi", "Arial"},
+        {"a second GS ends the line", "Arial|0|10|" + kGS + "Ann" + kGS + "rest", "Ann", "Arial"},
+        {"a US ends the line", "Arial|0|10|" + kGS + "Ann" + kUS + "rest", "Ann", "Arial"},
+        {"a US in the font field is no GS", "Tahoma|0|10|" + kUS + "x" + kGS + "line", "line", "Tahoma"},
+        {"no GS, no line", "Arial|0|10|", "", ""},
+        {"characters cp1251 lacks", "Arial|0|10|" + kGS + "Ann: 😀 中文 ok", "Ann: 😀 中文 ok", "Arial"},
+        {"in the font name too", "中文|0|10|" + kGS + "Ann: ok", "Ann: ok", "中文"},
+        {"cp1251's own letters", "Ариал|0|10|" + kGS + "Аня: «привет» №1", "Аня: «привет» №1", "Ариал"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        FView.ShowMessage(c.Sent, mkBasic);
+        EXPECT_EQ(FView.LineText(0), c.Shown);
+        if (!c.Shown.isEmpty())
+            EXPECT_EQ(TextFormat(0).fontFamilies().toStringList().value(0), c.Family);
+    }
+}
+
 // Huge letters in a long line make the view too tall for Qt's layout, which then stalls for minutes.
 TEST_F(RichEditTest, NoLineIsShownLargerThanTheFontDialogOffers)
 {
