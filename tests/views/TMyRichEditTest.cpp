@@ -413,8 +413,9 @@ TEST_F(RichEditTest, ABasicLineIsCutIntoFontAndLineAtItsSeparators)
         SCOPED_TRACE(c.What);
         FView.ShowMessage(c.Sent, mkBasic);
         EXPECT_EQ(FView.LineText(0), c.Shown);
-        if (!c.Shown.isEmpty())
+        if (!c.Shown.isEmpty()) {
             EXPECT_EQ(TextFormat(0).fontFamilies().toStringList().value(0), c.Family);
+        }
     }
 }
 
