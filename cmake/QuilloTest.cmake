@@ -1,7 +1,8 @@
-# quillo_add_test(NAME <name> LABEL unit|gui|x11|cluster SOURCES ... [LIBS ...])
+# quillo_add_test(NAME <name> LABEL unit|gui|load|x11|cluster SOURCES ... [LIBS ...])
 #   cluster: like unit, starting a redis-server and server processes of its own
 #   unit: plain GoogleTest main, no Qt application
 #   gui:  Qt application on the offscreen platform
+#   load: like gui, for the long runs under load that stay out of the quick runs
 #   x11:  Qt application on a real X server (DISPLAY set by scripts/test)
 #   wayland: under a Wayland compositor with XWayland (scripts/westonsession.sh); each test names its platform
 find_package(GTest REQUIRED)
@@ -23,7 +24,7 @@ function(quillo_add_test)
     # A test that needs a bus runs under dbus-run-session, which sets its own address.
     set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT
         DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/no-session-bus)
-    if(T_LABEL STREQUAL "gui")
+    if(T_LABEL STREQUAL "gui" OR T_LABEL STREQUAL "load")
         set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     elseif(T_LABEL STREQUAL "x11")
         set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=xcb)
