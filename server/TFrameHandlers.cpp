@@ -113,21 +113,13 @@ void HandleStatus(TChatServer& server, TSession& session, const TReceivedFrame& 
     server.ChangeStatus(session, StatusFromLetters(Field(frame, 1)));
 }
 
-const TFrameRoute* FindRoute(std::uint8_t frameClass, std::uint8_t code)
-{
-    for (const TFrameRoute& route : FrameRoutes)
-        if (route.Class == frameClass && route.Code == code)
-            return &route;
-    return nullptr;
-}
-
 void DispatchFrame(TChatServer& server, TSession& session, std::string_view frame)
 {
     TReceivedFrame received;
     received.Class = static_cast<std::uint8_t>(frame[0]);
     received.Code = frame.size() > 1 ? static_cast<std::uint8_t>(frame[1]) : 0;
     received.Body = frame.size() > 2 ? frame.substr(2) : std::string_view();
-    const TFrameRoute* route = FindRoute(received.Class, received.Code);
+    const auto* route = FindRoute(FrameRoutes, received.Class, received.Code);
     if (!session.LoggedIn() && (!route || route->Handler != HandleLogin))
         return session.CloseWithError(ServerText::LoginFirst);
     if (route)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TFrameRoute.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -16,13 +18,6 @@ struct TReceivedFrame
 
 using TFrameHandler = void (*)(TChatServer& server, TSession& session, const TReceivedFrame& frame);
 
-struct TFrameRoute
-{
-    std::uint8_t Class;
-    std::uint8_t Code;
-    TFrameHandler Handler;
-};
-
 void HandleLogin(TChatServer& server, TSession& session, const TReceivedFrame& frame);
 void HandleLine(TChatServer& server, TSession& session, const TReceivedFrame& frame);
 void HandleRequest(TChatServer& server, TSession& session, const TReceivedFrame& frame);
@@ -32,7 +27,7 @@ void HandleUserInfo(TChatServer& server, TSession& session, const TReceivedFrame
 void HandleStatus(TChatServer& server, TSession& session, const TReceivedFrame& frame);
 
 // The four spoken kinds share one handler; the code picks the kind.
-inline constexpr std::array<TFrameRoute, 10> FrameRoutes{{
+inline constexpr std::array<TFrameRoute<TFrameHandler>, 10> FrameRoutes{{
     {3, 1, HandleLogin},
     {4, 1, HandleLine},
     {4, 2, HandleLine},
@@ -44,8 +39,6 @@ inline constexpr std::array<TFrameRoute, 10> FrameRoutes{{
     {4, 13, HandleUserInfo},
     {4, 14, HandleStatus},
 }};
-
-const TFrameRoute* FindRoute(std::uint8_t frameClass, std::uint8_t code);
 
 // Frames of other classes and codes are ignored once logged in; before the login, anything but
 // the login closes the connection with an error frame.

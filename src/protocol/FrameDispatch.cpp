@@ -1,6 +1,7 @@
 #include "FrameDispatch.h"
 
 #include "Codec.h"
+#include "TFrameRoute.h"
 
 #include <array>
 
@@ -88,51 +89,21 @@ void ServerError(std::string_view body, TFrameSink& sink)
     sink.ServerError(FirstField(body));
 }
 
-struct TFrameRoute
-{
-    std::uint8_t Class;
-    std::uint8_t Code;
-    bool AnyCode;
-    THandler Handle;
-};
-
-constexpr std::array<TFrameRoute, 13> kFrameRoutes = {{
-    {3, 1, false, LoginAccepted},
-    {3, 4, false, CloseOrder},
-    {4, 1, false, BasicLine},
-    {4, 2, false, KindLine<mkWhisper>},
-    {4, 3, false, KindLine<mkThink>},
-    {4, 4, false, KindLine<mkShout>},
-    {4, 5, false, Request},
-    {4, 6, false, PrivateMessage},
-    {4, 9, false, UserList},
-    {4, 13, false, UserInfo},
-    {4, 14, false, UserStatus},
-    {5, 5, false, ChannelList},
-    {20, 0, true, ServerError},
+constexpr std::array<TFrameRoute<THandler>, 13> kFrameRoutes = {{
+    {3, 1, LoginAccepted},
+    {3, 4, CloseOrder},
+    {4, 1, BasicLine},
+    {4, 2, KindLine<mkWhisper>},
+    {4, 3, KindLine<mkThink>},
+    {4, 4, KindLine<mkShout>},
+    {4, 5, Request},
+    {4, 6, PrivateMessage},
+    {4, 9, UserList},
+    {4, 13, UserInfo},
+    {4, 14, UserStatus},
+    {5, 5, ChannelList},
+    {20, 0, ServerError, true},
 }};
-
-// Classes 0 to 20 by code: the route's place in kFrameRoutes plus one, 0 for none.
-constexpr std::size_t RoutedClasses = 21;
-constexpr auto kRouteIndex = [] {
-    std::array<std::array<std::uint8_t, 256>, RoutedClasses> index{};
-    for (std::size_t route = 0; route < kFrameRoutes.size(); ++route) {
-        const TFrameRoute& r = kFrameRoutes[route];
-        for (std::size_t code = 0; code < 256; ++code) {
-            if (r.AnyCode || r.Code == code)
-                index[r.Class][code] = static_cast<std::uint8_t>(route + 1);
-        }
-    }
-    return index;
-}();
-
-THandler FindHandler(std::uint8_t frameClass, std::uint8_t code)
-{
-    if (frameClass >= RoutedClasses)
-        return nullptr;
-    const std::uint8_t route = kRouteIndex[frameClass][code];
-    return route == 0 ? nullptr : kFrameRoutes[route - 1].Handle;
-}
 } // namespace
 
 void DispatchFrame(std::string_view piece, TFrameSink& sink)
@@ -142,6 +113,6 @@ void DispatchFrame(std::string_view piece, TFrameSink& sink)
     // A piece of one byte has code 0 and an empty body.
     const auto frameClass = static_cast<std::uint8_t>(piece[0]);
     const auto code = piece.size() > 1 ? static_cast<std::uint8_t>(piece[1]) : std::uint8_t{0};
-    if (THandler handle = FindHandler(frameClass, code))
-        handle(piece.size() > 2 ? piece.substr(2) : std::string_view(), sink);
+    if (const auto* route = FindRoute(kFrameRoutes, frameClass, code))
+        route->Handler(piece.size() > 2 ? piece.substr(2) : std::string_view(), sink);
 }
