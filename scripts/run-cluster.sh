@@ -1,6 +1,6 @@
 # shellcheck shell=bash disable=SC2154
-# The cluster part of scripts/run, sourced by it after the build: $root, $program, $server and
-# the cleanup list are its.
+# The cluster part of scripts/run, sourced by it after the build: $root, $program, $server,
+# skin_targets and the cleanup list are its.
 command -v redis-server >/dev/null || { echo "redis-server is not installed" >&2; exit 1; }
 cluster_dir=$(mktemp -d -t quillo-cluster.XXXXXX)
 socket=$cluster_dir/redis.sock
@@ -48,29 +48,6 @@ echo "Running two clients under a virtual X server."
 source "$root/scripts/xsession.sh"
 xsession_start
 
-coords() { # folder: connect button x y, input line x y, from the skin the settings name
-    python3 - "$1" <<'PY'
-import configparser, glob, os, sys, zipfile
-folder = sys.argv[1]
-ini = open(os.path.join(folder, "Quillo2000.ini"), encoding="cp1251", errors="replace").read()
-skin = "default.qsk"
-for line in ini.splitlines():
-    if line.lower().startswith("skin="):
-        skin = line.split("=", 1)[1].strip()
-packages = {os.path.basename(p).lower(): p for p in glob.glob(os.path.join(folder, "Skins", "*"))}
-with zipfile.ZipFile(packages.get(skin.lower(), packages.get("default.qsk"))) as package:
-    name = next(n for n in package.namelist() if os.path.basename(n).lower() == "skin.ini")
-    text = package.read(name).decode("cp1251", errors="replace")
-parser = configparser.ConfigParser(strict=False, interpolation=None)
-parser.read_string(text)
-section = next(s for s in parser.sections() if s.lower() == "buttons")
-left, top = [int(v) for v in parser[section]["ConnectCoord"].split(",")[:2]]
-main = next(s for s in parser.sections() if s.lower() == "main")
-line = [int(v) for v in parser[main]["Message"].split(",")[:4]]
-print(left + 6, top + 6, line[0] + line[2] // 2, line[1] + line[3] // 2)
-PY
-}
-
 start_client() { # folder, window to skip, hot key: starts it, brings its window up, connects; sets window, line_x, line_y
     (cd "$1" && exec ./Quillo2000) &
     local pid=$! candidate height
@@ -88,8 +65,9 @@ start_client() { # folder, window to skip, hot key: starts it, brings its window
         [ -n "$window" ] && break
     done
     [ -n "$window" ] || { echo "The window of the client in $1 did not appear." >&2; exit 1; }
-    local connect_x connect_y
-    read -r connect_x connect_y line_x line_y <<<"$(coords "$1")"
+    local connect_x connect_y targets
+    targets=$(skin_targets "$1")
+    read -r connect_x connect_y line_x line_y <<<"$targets"
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     xdotool mousemove --window "$window" "$connect_x" "$connect_y" click 1
 }
