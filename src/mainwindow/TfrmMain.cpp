@@ -150,7 +150,7 @@ void TfrmMain::CreateControls()
     FCurtain = new TSleepCurtain(*FWall, this);
     FTray = new TTrayIcon(this);
     FRequestGate = new TRequestGate(6000, this);
-    FOptionsOpener = std::make_unique<TOptionsOpener>(*this);
+    FOptionsOpener = std::make_unique<TOptionsOpener>(*this, *this, *this);
 
     connect(FMessageEdit, &TMessageEdit::EnterPressed, this,
             [this] { Guarded([this] { OnMessageClick(); }); });

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "TOptionsHost.h"
+#include "TGalleryHost.h"
 #include "TProgramFolders.h"
+#include "TSkinChangeHost.h"
 #include "TSkinPrefetch.h"
 #include "TSkinTarget.h"
+#include "TWindowServices.h"
 #include "Types.h"
 
 #include <QElapsedTimer>
@@ -43,7 +45,11 @@ class TWithdrawalX11;
 
 // The hub of the program: owns the settings, the language table, the avatars, the chat client and
 // the views; a skin dresses it; it lives in the tray and is shown on request.
-class TfrmMain : public QWidget, public TSkinTarget, public TOptionsHost
+class TfrmMain : public QWidget,
+                 public TSkinTarget,
+                 public TWindowServices,
+                 public TGalleryHost,
+                 public TSkinChangeHost
 {
     Q_OBJECT
 
@@ -137,7 +143,7 @@ public:
     QString LanguageText(const QString& key) const override;
     void ShowSkinMessage(const QString& text) override;
 
-    // TOptionsHost
+    // TWindowServices, TGalleryHost, TSkinChangeHost
     QWidget* MainWidget() override { return this; }
     QString ProgramDir() const override { return TSkinTarget::ProgramDir(); }
     QString GetText(const QString& key) const override;

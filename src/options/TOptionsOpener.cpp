@@ -1,7 +1,9 @@
 #include "TOptionsOpener.h"
 
+#include "TGalleryHost.h"
 #include "TOptions.h"
-#include "TOptionsHost.h"
+#include "TSkinChangeHost.h"
+#include "TWindowServices.h"
 
 #include <exception>
 
@@ -17,7 +19,10 @@ QString LoadFailure(const QString& skin)
 
 } // namespace
 
-TOptionsOpener::TOptionsOpener(TOptionsHost& host) : FHost(host) {}
+TOptionsOpener::TOptionsOpener(TWindowServices& services, TGalleryHost& gallery, TSkinChangeHost& skinChange)
+    : FServices(services), FGallery(gallery), FSkinChange(skinChange)
+{
+}
 
 TOptionsOpener::~TOptionsOpener()
 {
@@ -34,16 +39,16 @@ void TOptionsOpener::OnOptionsClick()
 
 void TOptionsOpener::Open()
 {
-    FHost.SetOptionsButtonEnabled(false);
-    FOptionsPanel = new TpnlOptions(FHost);
-    const TSkinLook look = FHost.SkinLook();
+    FServices.SetOptionsButtonEnabled(false);
+    FOptionsPanel = new TpnlOptions(FServices, FGallery);
+    const TSkinLook look = FServices.SkinLook();
     FOptionsPanel->Setup(look.MessageWindowLeft, look.MessageWindowTop, look.MessageWindowWidth,
                          look.MessageWindowHeight, look.SkinColor, look.SkinSelectedColor,
                          look.SkinBackgroundColor, look.SkinFontHeight, look.SkinFontName);
     FOptionsPanel->SelectTopic(FLastOptionsTopic);
     FOptionsPanel->raise();
     FOptionsPanel->SlideIn();
-    FHost.SetOptionsButtonEnabled(true);
+    FServices.SetOptionsButtonEnabled(true);
 }
 
 // The slide and the skin change let events run; when one of them ends the program (DestroyPanel),
@@ -51,7 +56,7 @@ void TOptionsOpener::Open()
 void TOptionsOpener::Close()
 {
     TpnlOptions* panel = FOptionsPanel;
-    FHost.SetOptionsButtonEnabled(false);
+    FServices.SetOptionsButtonEnabled(false);
     panel->SlideOut();
     if (FOptionsPanel != panel)
         return;
@@ -59,51 +64,51 @@ void TOptionsOpener::Close()
         panel->SaveEvents();
     } catch (const std::exception& error) {
         // The edits stay in the store and reach the file with the save at exit.
-        FHost.ReportSaveFailure(QString::fromStdString(error.what()));
+        FServices.ReportSaveFailure(QString::fromStdString(error.what()));
     }
     FLastOptionsTopic = panel->SelectedTopic();
-    TOptions& options = FHost.Options();
+    TOptions& options = FServices.Options();
     if (panel->IdentityChanged())
-        FHost.SendUserInfo(options.GetValue(QStringLiteral("Chat|NickName")),
-                           options.GetValue(QStringLiteral("Chat|Avatar")));
+        FGallery.SendUserInfo(options.GetValue(QStringLiteral("Chat|NickName")),
+                              options.GetValue(QStringLiteral("Chat|Avatar")));
     if (panel->NewSkin() && (!ChangeSkin() || FOptionsPanel != panel))
         return;
     FOptionsPanel = nullptr;
     delete panel;
-    FHost.LoadLanguage(options.GetValue(QStringLiteral("Chat|Language")) + QStringLiteral(".lng"));
-    FHost.SetLanguage();
-    FHost.SetOptionsButtonEnabled(true);
+    FServices.LoadLanguage(options.GetValue(QStringLiteral("Chat|Language")) + QStringLiteral(".lng"));
+    FServices.SetLanguage();
+    FServices.SetOptionsButtonEnabled(true);
 }
 
 // False when no skin could be applied and the program is being ended.
 bool TOptionsOpener::ChangeSkin()
 {
-    TOptions& options = FHost.Options();
+    TOptions& options = FServices.Options();
     const QString skin = options.GetValue(kSkinKey);
-    FHost.SaveButtonStates();
-    FHost.ShowSkinWaitWindow();
-    FHost.UnLoadRegions();
+    FSkinChange.SaveButtonStates();
+    FSkinChange.ShowSkinWaitWindow();
+    FSkinChange.UnLoadRegions();
     try {
-        FHost.LoadSkin(skin);
+        FSkinChange.LoadSkin(skin);
     } catch (...) {
         if (skin.toUpper() == kDefaultSkin.toUpper()) {
-            FHost.ShowMessage(LoadFailure(skin));
-            FHost.Terminate();
+            FServices.ShowMessage(LoadFailure(skin));
+            FServices.Terminate();
             return false;
         }
-        FHost.ShowMessage(LoadFailure(skin) + QStringLiteral("\r\nПопытка загрузить кожу по умолчанию."));
+        FServices.ShowMessage(LoadFailure(skin) + QStringLiteral("\r\nПопытка загрузить кожу по умолчанию."));
         try {
-            FHost.LoadSkin(kDefaultSkin);
+            FSkinChange.LoadSkin(kDefaultSkin);
             options.SetValue(kSkinKey, kDefaultSkin);
         } catch (...) {
-            FHost.ShowMessage(LoadFailure(skin));
-            FHost.Terminate();
+            FServices.ShowMessage(LoadFailure(skin));
+            FServices.Terminate();
             return false;
         }
     }
-    FHost.RepaintMain();
-    FHost.FreeSkinWaitWindow();
-    FHost.RestoreButtonStates();
+    FSkinChange.RepaintMain();
+    FSkinChange.FreeSkinWaitWindow();
+    FSkinChange.RestoreButtonStates();
     return true;
 }
 

@@ -4,14 +4,16 @@
 
 #include <QPointer>
 
-class TOptionsHost;
+class TGalleryHost;
+class TSkinChangeHost;
+class TWindowServices;
 
 // The main window's side of the options panel: the Options button's click opens the panel when none
 // is open and closes it (saving, announcing, changing the skin, reloading the language) when one is.
 class TOptionsOpener
 {
 public:
-    explicit TOptionsOpener(TOptionsHost& host);
+    TOptionsOpener(TWindowServices& services, TGalleryHost& gallery, TSkinChangeHost& skinChange);
     ~TOptionsOpener();
     TOptionsOpener(const TOptionsOpener&) = delete;
     TOptionsOpener& operator=(const TOptionsOpener&) = delete;
@@ -28,7 +30,9 @@ private:
     void Close();
     bool ChangeSkin();
 
-    TOptionsHost& FHost;
+    TWindowServices& FServices;
+    TGalleryHost& FGallery;
+    TSkinChangeHost& FSkinChange;
     // Guarded: the panel is a child of the main window, which may free it first.
     QPointer<TpnlOptions> FOptionsPanel;
     // Lives as long as the process; not saved.

@@ -1,7 +1,7 @@
 #include "TfrmEditServerList.h"
 
 #include "DialogPlacement.h"
-#include "TOptionsHost.h"
+#include "TWindowServices.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmEditServerList::TfrmEditServerList(const TOptionsHost& host, QWidget* owner)
+TfrmEditServerList::TfrmEditServerList(const TWindowServices& services, QWidget* owner)
     : QDialog(owner), lbList(new QListWidget(this)), btnDelete(new QPushButton(this)),
       btnClear(new QPushButton(this)), btnUp(new QPushButton(this)), btnDown(new QPushButton(this)),
       eAddress(new QLineEdit(this)), btnAdd(new QPushButton(this)), btnOK(new QPushButton(this)),
@@ -36,19 +36,19 @@ TfrmEditServerList::TfrmEditServerList(const TOptionsHost& host, QWidget* owner)
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    FormCreate(host);
+    FormCreate(services);
     MakeFixedDialog(this);
 }
 
-void TfrmEditServerList::FormCreate(const TOptionsHost& host)
+void TfrmEditServerList::FormCreate(const TWindowServices& services)
 {
     const std::pair<QPushButton*, const char*> captions[] = {
         {btnDelete, "sysbut_delete"}, {btnClear, "sysbut_clear"}, {btnUp, "sysbut_up"},
         {btnDown, "sysbut_down"},     {btnAdd, "sysbut_add"},     {btnOK, "sysbut_ok"},
         {btnCancel, "sysbut_cancel"}};
     for (const auto& [button, key] : captions)
-        button->setText(host.GetText(QString::fromLatin1(key)));
-    setWindowTitle(host.GetText(QStringLiteral("wndsl_caption")));
+        button->setText(services.GetText(QString::fromLatin1(key)));
+    setWindowTitle(services.GetText(QStringLiteral("wndsl_caption")));
 }
 
 void TfrmEditServerList::showEvent(QShowEvent* event)

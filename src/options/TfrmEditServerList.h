@@ -5,7 +5,7 @@
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TOptionsHost;
+class TWindowServices;
 
 // A server-list editor window with its captions set; its list and editing buttons do nothing and it
 // neither reads nor writes any setting.
@@ -14,7 +14,7 @@ class TfrmEditServerList : public QDialog
     Q_OBJECT
 
 public:
-    TfrmEditServerList(const TOptionsHost& host, QWidget* owner);
+    TfrmEditServerList(const TWindowServices& services, QWidget* owner);
 
     QListWidget* lbList;
     QPushButton* btnDelete;
@@ -30,5 +30,5 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate(const TOptionsHost& host);
+    void FormCreate(const TWindowServices& services);
 };

@@ -1,7 +1,8 @@
 #include "TfrmSelectAvatar.h"
 
 #include "DialogPlacement.h"
-#include "TOptionsHost.h"
+#include "TGalleryHost.h"
+#include "TWindowServices.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -26,9 +27,10 @@ public:
 
 } // namespace
 
-TfrmSelectAvatar::TfrmSelectAvatar(const TOptionsHost& host, QWidget* owner)
+TfrmSelectAvatar::TfrmSelectAvatar(const TWindowServices& services, const TGalleryHost& gallery,
+                                   QWidget* owner)
     : QDialog(owner), lvAvatars(new QListWidget(this)), btnOK(new QPushButton(this)),
-      btnCancel(new QPushButton(this)), FHost(host)
+      btnCancel(new QPushButton(this)), FServices(services), FGallery(gallery)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     lvAvatars->setViewMode(QListView::IconMode);
@@ -57,9 +59,9 @@ TfrmSelectAvatar::TfrmSelectAvatar(const TOptionsHost& host, QWidget* owner)
 
 void TfrmSelectAvatar::FormCreate()
 {
-    btnOK->setText(FHost.GetText(QStringLiteral("sysbut_ok")));
-    btnCancel->setText(FHost.GetText(QStringLiteral("sysbut_cancel")));
-    setWindowTitle(FHost.GetText(QStringLiteral("wndsa_caption")));
+    btnOK->setText(FServices.GetText(QStringLiteral("sysbut_ok")));
+    btnCancel->setText(FServices.GetText(QStringLiteral("sysbut_cancel")));
+    setWindowTitle(FServices.GetText(QStringLiteral("wndsa_caption")));
 }
 
 void TfrmSelectAvatar::showEvent(QShowEvent* event)
@@ -74,9 +76,9 @@ void TfrmSelectAvatar::showEvent(QShowEvent* event)
 
 void TfrmSelectAvatar::FormActivate()
 {
-    const QStringList names = FHost.AvatarNames();
+    const QStringList names = FGallery.AvatarNames();
     for (int i = 0; i < names.size(); ++i) {
-        auto* item = new TCaptionItem(QIcon(QPixmap::fromImage(FHost.AvatarImage(i))), names[i]);
+        auto* item = new TCaptionItem(QIcon(QPixmap::fromImage(FGallery.AvatarImage(i))), names[i]);
         lvAvatars->addItem(item);
         if (names[i] == CurrentAvatar) {
             lvAvatars->setCurrentItem(item);

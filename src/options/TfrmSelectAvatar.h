@@ -5,7 +5,8 @@
 
 class QListWidget;
 class QPushButton;
-class TOptionsHost;
+class TGalleryHost;
+class TWindowServices;
 
 // Shows every avatar of the gallery with its name; the caller reads SelectedAvatar after OK.
 class TfrmSelectAvatar : public QDialog
@@ -13,7 +14,7 @@ class TfrmSelectAvatar : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSelectAvatar(const TOptionsHost& host, QWidget* owner);
+    TfrmSelectAvatar(const TWindowServices& services, const TGalleryHost& gallery, QWidget* owner);
 
     // The avatar in use, preselected when the dialog is first shown.
     QString CurrentAvatar;
@@ -33,6 +34,7 @@ private:
     void FormActivate();
     void lvAvatarsDblClick();
 
-    const TOptionsHost& FHost;
+    const TWindowServices& FServices;
+    const TGalleryHost& FGallery;
     bool FActivated = false;
 };

@@ -4,14 +4,14 @@
 #include "DialogPlacement.h"
 #include "TColorPicture.h"
 #include "TColorSwatch.h"
-#include "TOptionsHost.h"
+#include "TWindowServices.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmSelectColor::TfrmSelectColor(const TOptionsHost& host, QWidget* owner)
+TfrmSelectColor::TfrmSelectColor(const TWindowServices& services, QWidget* owner)
     : QDialog(owner), imgPalette(new TColorPicture(MakePaletteImage(), this)),
       imgBlack(new TColorPicture(MakeGreyImage(), this)), pnlNewColor(new TColorSwatch(this)),
       pnlOldColor(new TColorSwatch(this)), btnOK(new QPushButton(this)), btnCancel(new QPushButton(this))
@@ -41,15 +41,15 @@ TfrmSelectColor::TfrmSelectColor(const TOptionsHost& host, QWidget* owner)
     connect(pnlOldColor, &TColorSwatch::Clicked, this, &TfrmSelectColor::pnlOldColorClick);
     WirePicture(imgPalette);
     WirePicture(imgBlack);
-    FormCreate(host);
+    FormCreate(services);
     MakeFixedDialog(this);
 }
 
-void TfrmSelectColor::FormCreate(const TOptionsHost& host)
+void TfrmSelectColor::FormCreate(const TWindowServices& services)
 {
-    btnOK->setText(host.GetText(QStringLiteral("sysbut_ok")));
-    btnCancel->setText(host.GetText(QStringLiteral("sysbut_cancel")));
-    setWindowTitle(host.GetText(QStringLiteral("wndsc_caption")));
+    btnOK->setText(services.GetText(QStringLiteral("sysbut_ok")));
+    btnCancel->setText(services.GetText(QStringLiteral("sysbut_cancel")));
+    setWindowTitle(services.GetText(QStringLiteral("wndsc_caption")));
     FTracking = false;
 }
 

@@ -5,7 +5,7 @@
 class QPushButton;
 class TColorPicture;
 class TColorSwatch;
-class TOptionsHost;
+class TWindowServices;
 
 // Picks a colour by pointing into the colour field or the grey strip; the caller sets both swatches
 // before showing it and reads pnlNewColor after OK.
@@ -14,7 +14,7 @@ class TfrmSelectColor : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSelectColor(const TOptionsHost& host, QWidget* owner);
+    TfrmSelectColor(const TWindowServices& services, QWidget* owner);
 
     TColorPicture* imgPalette;
     TColorPicture* imgBlack;
@@ -29,7 +29,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate(const TOptionsHost& host);
+    void FormCreate(const TWindowServices& services);
     void WirePicture(TColorPicture* picture);
     void PictureMouseDown(TColorPicture* picture, QPoint point);
     void PictureMouseMove(TColorPicture* picture, QPoint point);

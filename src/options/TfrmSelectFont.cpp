@@ -2,8 +2,8 @@
 
 #include "DialogPlacement.h"
 #include "TColorSwatch.h"
-#include "TOptionsHost.h"
 #include "TSizeEdit.h"
+#include "TWindowServices.h"
 #include "TfrmSelectColor.h"
 
 #include <QHBoxLayout>
@@ -27,13 +27,14 @@ constexpr int kMaxSize = 30;
 
 } // namespace
 
-TfrmSelectFont::TfrmSelectFont(const TOptionsHost& host, QWidget* owner)
+TfrmSelectFont::TfrmSelectFont(const TWindowServices& services, QWidget* owner)
     : QDialog(owner), sbBold(MakeToggle(QStringLiteral("B"), &QFont::setBold)),
       sbItalic(MakeToggle(QStringLiteral("I"), &QFont::setItalic)),
       sbUnderLine(MakeToggle(QStringLiteral("U"), &QFont::setUnderline)),
       sbStrikeOut(MakeToggle(QStringLiteral("S"), &QFont::setStrikeOut)), lbFonts(new QListWidget(this)),
       btnCancel(new QPushButton(this)), btnOK(new QPushButton(this)), seSize(new TSizeEdit(this)),
-      pnlColor(new TColorSwatch(this)), stABC(new QLabel(QStringLiteral("AaBbCc 123"), this)), FHost(host)
+      pnlColor(new TColorSwatch(this)), stABC(new QLabel(QStringLiteral("AaBbCc 123"), this)),
+      FServices(services)
 {
     FillFontList();
     seSize->setRange(kMinSize, kMaxSize);
@@ -87,9 +88,9 @@ void TfrmSelectFont::BuildLayout()
 
 void TfrmSelectFont::FormCreate()
 {
-    btnOK->setText(FHost.GetText(QStringLiteral("sysbut_ok")));
-    btnCancel->setText(FHost.GetText(QStringLiteral("sysbut_cancel")));
-    setWindowTitle(FHost.GetText(QStringLiteral("wndsf_caption")));
+    btnOK->setText(FServices.GetText(QStringLiteral("sysbut_ok")));
+    btnCancel->setText(FServices.GetText(QStringLiteral("sysbut_cancel")));
+    setWindowTitle(FServices.GetText(QStringLiteral("wndsf_caption")));
 }
 
 // Every row is drawn in its own typeface, 20 pixels high.
@@ -166,7 +167,7 @@ void TfrmSelectFont::seSizeChange(int size)
 
 void TfrmSelectFont::pnlColorClick()
 {
-    auto dialog = std::make_unique<TfrmSelectColor>(FHost, this);
+    auto dialog = std::make_unique<TfrmSelectColor>(FServices, this);
     dialog->pnlNewColor->SetColor(pnlColor->Color());
     dialog->pnlOldColor->SetColor(pnlColor->Color());
     if (dialog->exec() == QDialog::Accepted)

@@ -9,7 +9,7 @@ class QListWidget;
 class QPushButton;
 class QToolButton;
 class TColorSwatch;
-class TOptionsHost;
+class TWindowServices;
 class TSizeEdit;
 
 // Edits one chat font: typeface, size, four styles and colour, with a live sample. The font being
@@ -19,7 +19,7 @@ class TfrmSelectFont : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSelectFont(const TOptionsHost& host, QWidget* owner);
+    TfrmSelectFont(const TWindowServices& services, QWidget* owner);
 
     void LoadFont(const TFontSpec& font);
     TFontSpec SelectedFont() const;
@@ -49,5 +49,5 @@ private:
     void seSizeChange(int size);
     void pnlColorClick();
 
-    const TOptionsHost& FHost;
+    const TWindowServices& FServices;
 };

@@ -48,15 +48,15 @@ void SetCheckBoxCaptionColor(QWidget* box, const QColor& color)
 
 } // namespace
 
-TpnlOptions::TpnlOptions(TOptionsHost& host)
-    : QWidget(host.MainWidget()), lbTopicList(new QListWidget(this)), pcOptions(new QStackedWidget(this)),
-      FHost(host), FTopicDelegate(new TTopicRowDelegate(this))
+TpnlOptions::TpnlOptions(TWindowServices& services, TGalleryHost& gallery)
+    : QWidget(services.MainWidget()), lbTopicList(new QListWidget(this)), pcOptions(new QStackedWidget(this)),
+      FServices(services), FGallery(gallery), FTopicDelegate(new TTopicRowDelegate(this))
 {
     FOldSkin = Value("Skins|Skin");
     FOldNick = Value("Chat|NickName");
     FOldAvatar = Value("Chat|Avatar");
     setAutoFillBackground(true);
-    FHost.UseCursor(this, Qt::ArrowCursor);
+    FServices.UseCursor(this, Qt::ArrowCursor);
 
     lbTopicList->move(0, kMargin);
     lbTopicList->setFixedWidth(kListWidth);
@@ -64,13 +64,13 @@ TpnlOptions::TpnlOptions(TOptionsHost& host)
     lbTopicList->setItemDelegate(FTopicDelegate);
     lbTopicList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbTopicList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FHost.UseCursor(lbTopicList, Qt::PointingHandCursor);
+    FServices.UseCursor(lbTopicList, Qt::PointingHandCursor);
 
     pcOptions->move(kListWidth, kMargin);
-    FHost.UseCursor(pcOptions, Qt::ArrowCursor);
+    FServices.UseCursor(pcOptions, Qt::ArrowCursor);
     for (int i = 0; i < kTopicCount; ++i) {
         auto* page = new QWidget(pcOptions);
-        FHost.UseCursor(page, Qt::ArrowCursor);
+        FServices.UseCursor(page, Qt::ArrowCursor);
         pcOptions->addWidget(page);
     }
 
@@ -89,17 +89,17 @@ TpnlOptions::~TpnlOptions() = default;
 
 QString TpnlOptions::Value(const char* key) const
 {
-    return FHost.Options().GetValue(QString::fromLatin1(key));
+    return FServices.Options().GetValue(QString::fromLatin1(key));
 }
 
 void TpnlOptions::Store(const char* key, const QString& value)
 {
-    FHost.Options().SetValue(QString::fromLatin1(key), value);
+    FServices.Options().SetValue(QString::fromLatin1(key), value);
 }
 
 QString TpnlOptions::Text(const char* key) const
 {
-    return FHost.GetText(QString::fromLatin1(key));
+    return FServices.GetText(QString::fromLatin1(key));
 }
 
 QWidget* TpnlOptions::Page(int index) const
@@ -119,7 +119,7 @@ QPushButton* TpnlOptions::AddButton(QWidget* page, const QString& caption, int l
 {
     auto* button = new QPushButton(caption, page);
     button->setGeometry(left, top, width, 24);
-    FHost.UseCursor(button, Qt::PointingHandCursor);
+    FServices.UseCursor(button, Qt::PointingHandCursor);
     return button;
 }
 

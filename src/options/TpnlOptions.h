@@ -1,7 +1,8 @@
 #pragma once
 
 #include "TFontSpec.h"
-#include "TOptionsHost.h"
+#include "TGalleryHost.h"
+#include "TWindowServices.h"
 
 #include <QColor>
 #include <QStringList>
@@ -34,7 +35,7 @@ public:
     static constexpr int kTopicCount = 8;
     static constexpr int kEventRows = 6;
 
-    explicit TpnlOptions(TOptionsHost& host);
+    TpnlOptions(TWindowServices& services, TGalleryHost& gallery);
     ~TpnlOptions() override;
 
     void Setup(int left, int top, int width, int height, const QColor& textColor, const QColor& selColor,
@@ -122,7 +123,8 @@ private:
     void BuildPluginsPage();
     void BuildAboutPage();
 
-    TOptionsHost& FHost;
+    TWindowServices& FServices;
+    TGalleryHost& FGallery;
     TTopicRowDelegate* FTopicDelegate;
     std::vector<TSkinChoice> FSkins;
     int FEventRow = 0;

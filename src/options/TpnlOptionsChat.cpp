@@ -33,26 +33,26 @@ void TpnlOptions::BuildChatPage()
     l1 = AddLabel(page, "optcht_address", kLabelLeft, 12);
     eAddress = new QLineEdit(Value("Chat|AddressServer"), page);
     eAddress->setGeometry(kFieldLeft, 8, kFieldWidth, 22);
-    FHost.UseCursor(eAddress, Qt::IBeamCursor);
+    FServices.UseCursor(eAddress, Qt::IBeamCursor);
     connect(eAddress, &QLineEdit::textChanged, this, &TpnlOptions::eAddressChange);
 
     l2 = AddLabel(page, "optcht_nick", kLabelLeft, 40);
     eNick = new QLineEdit(Value("Chat|NickName"), page);
     eNick->setGeometry(kFieldLeft, 36, kFieldWidth, 22);
-    FHost.UseCursor(eNick, Qt::IBeamCursor);
+    FServices.UseCursor(eNick, Qt::IBeamCursor);
     connect(eNick, &QLineEdit::textChanged, this, &TpnlOptions::eNickChange);
 
     l3 = AddLabel(page, "optcht_avatar", kLabelLeft, 68);
     imgAvatar = new TClickablePicture(page);
     imgAvatar->setGeometry(kFieldLeft, 64, kAvatarSize, kAvatarSize);
-    FHost.UseCursor(imgAvatar, Qt::PointingHandCursor);
-    imgAvatar->setPixmap(QPixmap::fromImage(FHost.GetAvatarPicture(Value("Chat|Avatar"))));
+    FServices.UseCursor(imgAvatar, Qt::PointingHandCursor);
+    imgAvatar->setPixmap(QPixmap::fromImage(FGallery.GetAvatarPicture(Value("Chat|Avatar"))));
     connect(imgAvatar, &TClickablePicture::Clicked, this, &TpnlOptions::imgAvatarClick);
 
     cbSearchServer = new QCheckBox(Text("optcht_searchserver"), page);
     cbSearchServer->move(kLabelLeft, 110);
     cbSearchServer->adjustSize();
-    FHost.UseCursor(cbSearchServer, Qt::PointingHandCursor);
+    FServices.UseCursor(cbSearchServer, Qt::PointingHandCursor);
     cbSearchServer->setChecked(Value("Chat|SearchServer").startsWith(u'1'));
     connect(cbSearchServer, &QCheckBox::clicked, this, &TpnlOptions::cbSearchServerClick);
     cbSearchServer->setEnabled(false);
@@ -62,7 +62,7 @@ void TpnlOptions::BuildChatPage()
     l4 = AddLabel(page, "optcht_language", kLabelLeft, 144);
     cblLanguage = new QComboBox(page);
     cblLanguage->setGeometry(kFieldLeft, 140, kFieldWidth, 22);
-    FHost.UseCursor(cblLanguage, Qt::PointingHandCursor);
+    FServices.UseCursor(cblLanguage, Qt::PointingHandCursor);
     FillLanguageList();
     int row = cblLanguage->findText(Value("Chat|Language"), Qt::MatchFixedString);
     if (row < 0)
@@ -102,13 +102,13 @@ void TpnlOptions::StoreHotKey(const QString& text)
     if (text == Value("Chat|HotKey"))
         return;
     Store("Chat|HotKey", text);
-    FHost.HotKeyChanged();
+    FServices.HotKeyChanged();
 }
 
 // Rows are the file names cut before their first ".", so English.lng gives "English".
 void TpnlOptions::FillLanguageList()
 {
-    const QDir folder(FHost.ProgramDir() + QStringLiteral("/Language"));
+    const QDir folder(FServices.ProgramDir() + QStringLiteral("/Language"));
     const QStringList files = folder.entryList(
         {QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QString& file : files)
@@ -133,12 +133,12 @@ void TpnlOptions::eNickChange(const QString& text)
 
 void TpnlOptions::imgAvatarClick()
 {
-    auto dialog = std::make_unique<TfrmSelectAvatar>(FHost, this);
+    auto dialog = std::make_unique<TfrmSelectAvatar>(FServices, FGallery, this);
     dialog->CurrentAvatar = Value("Chat|Avatar");
     if (dialog->exec() == QDialog::Accepted && !dialog->SelectedAvatar().isNull()) {
         const QString chosen = dialog->SelectedAvatar();
         Store("Chat|Avatar", chosen);
-        imgAvatar->setPixmap(QPixmap::fromImage(FHost.GetAvatarPicture(chosen)));
+        imgAvatar->setPixmap(QPixmap::fromImage(FGallery.GetAvatarPicture(chosen)));
         RecomputeIdentity();
     }
 }
@@ -150,7 +150,7 @@ void TpnlOptions::cbSearchServerClick(bool checked)
 
 void TpnlOptions::btnEditServerListClick()
 {
-    TfrmEditServerList(FHost, this).exec();
+    TfrmEditServerList(FServices, this).exec();
 }
 
 void TpnlOptions::cblLanguageChange()

@@ -41,12 +41,12 @@ void TpnlOptions::BuildSkinsPage()
     QWidget* page = Page(4);
     lbSkinList = new QListWidget(page);
     lbSkinList->setGeometry(8, 8, 110, 200);
-    FHost.UseCursor(lbSkinList, Qt::PointingHandCursor);
-    FSkins = FHost.ListSkins();
+    FServices.UseCursor(lbSkinList, Qt::PointingHandCursor);
+    FSkins = FGallery.ListSkins();
     for (const TSkinChoice& skin : FSkins)
         lbSkinList->addItem(skin.DisplayName);
 
-    const QString current = FHost.SkinDisplayName(Value("Skins|Skin"));
+    const QString current = FGallery.SkinDisplayName(Value("Skins|Skin"));
     const QList<QListWidgetItem*> rows =
         current.isEmpty() ? QList<QListWidgetItem*>{} : lbSkinList->findItems(current, Qt::MatchFixedString);
     lbSkinList->setCurrentRow(rows.isEmpty() ? -1 : lbSkinList->row(rows.first()));
@@ -90,7 +90,7 @@ void TpnlOptions::BuildPluginsPage()
     lbPluginList = new QListWidget(page);
     lbPluginList->setGeometry(8, 8, 110, 200);
     lbPluginList->setEnabled(false);
-    FHost.UseCursor(lbPluginList, Qt::PointingHandCursor);
+    FServices.UseCursor(lbPluginList, Qt::PointingHandCursor);
     btnPluginOption = AddButton(page, Text("optpgi_options"), 126, 8, 80);
     btnPluginOption->setEnabled(false);
 }
@@ -99,7 +99,7 @@ void TpnlOptions::BuildAboutPage()
 {
     spAbout = new TScrollingCredits(Page(7));
     spAbout->setGeometry(8, 8, 400, 210);
-    FHost.UseCursor(spAbout, Qt::ArrowCursor);
+    FServices.UseCursor(spAbout, Qt::ArrowCursor);
     spAbout->SetCycled(true);
     QStringList lines;
     for (const char* line : kCredits)

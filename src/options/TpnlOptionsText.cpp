@@ -106,7 +106,7 @@ void TpnlOptions::btnFontClick(int row)
 {
     QLabel* sample = FontSamples[static_cast<std::size_t>(row)];
     TFontSpec font{sample->font(), sample->palette().color(QPalette::WindowText)};
-    auto dialog = std::make_unique<TfrmSelectFont>(FHost, this);
+    auto dialog = std::make_unique<TfrmSelectFont>(FServices, this);
     dialog->LoadFont(font);
     if (dialog->exec() == QDialog::Accepted)
         font = dialog->SelectedFont();
@@ -120,7 +120,7 @@ void TpnlOptions::BuildEventsPage()
     QWidget* page = Page(2);
     lbEventList = new QListWidget(page);
     lbEventList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FHost.UseCursor(lbEventList, Qt::PointingHandCursor);
+    FServices.UseCursor(lbEventList, Qt::PointingHandCursor);
     int widest = 0;
     for (const TEventRow& row : kEventRowTable) {
         lbEventList->addItem(Text(row.CaptionKey));
@@ -137,7 +137,7 @@ void TpnlOptions::BuildEventsPage()
     const auto addBox = [&](const char* key) {
         auto* box = new QCheckBox(Text(key), page);
         box->adjustSize();
-        FHost.UseCursor(box, Qt::PointingHandCursor);
+        FServices.UseCursor(box, Qt::PointingHandCursor);
         return box;
     };
     cbBlinkNCS = addBox("optevt_blink");
@@ -237,7 +237,7 @@ void TpnlOptions::SaveEvents()
     StoreEventRow(FEventRow);
     for (std::size_t i = 0; i < kEventRowTable.size(); ++i)
         Store(kEventRowTable[i].Key, slEvents[static_cast<int>(i)]);
-    FHost.Options().Save();
+    FServices.Options().Save();
 }
 
 void TpnlOptions::BuildMessagesPage()
@@ -245,12 +245,12 @@ void TpnlOptions::BuildMessagesPage()
     QWidget* page = Page(3);
     eEnterMsg = new QLineEdit(Value("Messages|EnterMsg"), page);
     eEnterMsg->setGeometry(112, 8, 160, 22);
-    FHost.UseCursor(eEnterMsg, Qt::IBeamCursor);
+    FServices.UseCursor(eEnterMsg, Qt::IBeamCursor);
     connect(eEnterMsg, &QLineEdit::textChanged, this,
             [this](const QString& text) { Store("Messages|EnterMsg", text); });
     eExitMsg = new QLineEdit(Value("Messages|ExitMsg"), page);
     eExitMsg->setGeometry(112, 36, 160, 22);
-    FHost.UseCursor(eExitMsg, Qt::IBeamCursor);
+    FServices.UseCursor(eExitMsg, Qt::IBeamCursor);
     connect(eExitMsg, &QLineEdit::textChanged, this,
             [this](const QString& text) { Store("Messages|ExitMsg", text); });
     l5 = AddLabel(page, "optmsg_enter", 8, 12);

@@ -1,6 +1,7 @@
 // The program's dialogs as a window manager sees them: dialogs framed with a title and a close button,
 // nothing to minimise or maximise.
-#include "FakeOptionsHost.h"
+#include "FakeGalleryHost.h"
+#include "FakeWindowServices.h"
 #include "TDialogFramesX11.h"
 #include "TfrmEditServerList.h"
 #include "TfrmSelectAvatar.h"
@@ -67,18 +68,20 @@ bool Has(const std::vector<xcb_atom_t>& atoms, const char* name)
 TEST(DialogFramesX11Test, DialogsHaveATitleAndCloseButNoMinimiseOrMaximise)
 {
     QTemporaryDir dir;
-    FakeOptionsHost host(dir.path());
-    host.Avatars = {QStringLiteral("cat")};
-    host.Window.show();
+    QStringList calls;
+    FakeWindowServices services(dir.path(), calls);
+    FakeGalleryHost gallery(calls);
+    gallery.Avatars = {QStringLiteral("cat")};
+    services.Window.show();
     TDialogFramesX11 frames;
     const std::function<std::unique_ptr<QDialog>()> makers[] = {
-        [&] { return std::make_unique<TfrmSelectFont>(host, &host.Window); },
-        [&] { return std::make_unique<TfrmSelectColor>(host, &host.Window); },
-        [&] { return std::make_unique<TfrmSelectAvatar>(host, &host.Window); },
-        [&] { return std::make_unique<TfrmEditServerList>(host, &host.Window); },
+        [&] { return std::make_unique<TfrmSelectFont>(services, &services.Window); },
+        [&] { return std::make_unique<TfrmSelectColor>(services, &services.Window); },
+        [&] { return std::make_unique<TfrmSelectAvatar>(services, gallery, &services.Window); },
+        [&] { return std::make_unique<TfrmEditServerList>(services, &services.Window); },
         [&] {
             return std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Quillo 2000"),
-                                                 QStringLiteral("text"), QMessageBox::Ok, &host.Window);
+                                                 QStringLiteral("text"), QMessageBox::Ok, &services.Window);
         },
     };
     constexpr std::uint32_t kDecorations = 2;

@@ -1,4 +1,5 @@
-#include "FakeOptionsHost.h"
+#include "FakeGalleryHost.h"
+#include "FakeWindowServices.h"
 #include "ModalDriver.h"
 #include "Printers.h"
 #include "TColorPicture.h"
@@ -32,7 +33,9 @@ class DialogsTest : public testing::Test
 {
 protected:
     QTemporaryDir Dir;
-    FakeOptionsHost Host{Dir.path()};
+    QStringList Calls;
+    FakeWindowServices Services{Dir.path(), Calls};
+    FakeGalleryHost Gallery{Calls};
 };
 
 TFontSpec Font(const QString& family, int size, QColor color = Qt::black, bool italic = false)
@@ -45,7 +48,7 @@ TFontSpec Font(const QString& family, int size, QColor color = Qt::black, bool i
 
 TEST_F(DialogsTest, FontDialogShowsTheLoadedFont)
 {
-    TfrmSelectFont dialog(Host, &Host.Window);
+    TfrmSelectFont dialog(Services, &Services.Window);
     dialog.LoadFont(Font(QStringLiteral("arial"), 12, Qt::red, true));
 
     EXPECT_EQ(dialog.lbFonts->currentItem()->text(), QStringLiteral("Arial"));
@@ -64,7 +67,7 @@ TEST_F(DialogsTest, FontDialogShowsTheLoadedFont)
 TEST_F(DialogsTest, FontDialogOkWithoutChangeReturnsTheSameFont)
 {
     const TFontSpec loaded = Font(QStringLiteral("Times New Roman"), 14, QColor(0x12, 0x34, 0x56));
-    TfrmSelectFont dialog(Host, &Host.Window);
+    TfrmSelectFont dialog(Services, &Services.Window);
     dialog.LoadFont(loaded);
     WhenModalShown<TfrmSelectFont>([](TfrmSelectFont* shown) { QTest::keyClick(shown, Qt::Key_Return); });
 
@@ -75,7 +78,7 @@ TEST_F(DialogsTest, FontDialogOkWithoutChangeReturnsTheSameFont)
 
 TEST_F(DialogsTest, UnknownTypefaceIsKeptWhileTheListShowsTheFirstRow)
 {
-    TfrmSelectFont dialog(Host, &Host.Window);
+    TfrmSelectFont dialog(Services, &Services.Window);
     dialog.LoadFont(Font(QStringLiteral("Verdana"), 40, Qt::black));
 
     EXPECT_EQ(dialog.lbFonts->currentRow(), 0);
@@ -89,7 +92,7 @@ TEST_F(DialogsTest, UnknownTypefaceIsKeptWhileTheListShowsTheFirstRow)
 
 TEST_F(DialogsTest, StyleTogglesAreIndependent)
 {
-    TfrmSelectFont dialog(Host, &Host.Window);
+    TfrmSelectFont dialog(Services, &Services.Window);
     dialog.LoadFont(Font(QStringLiteral("Arial"), 10, Qt::black));
     dialog.show();
 
@@ -115,7 +118,7 @@ TEST_F(DialogsTest, SizeFieldReadsTextThatIsNotANumberAsEight)
     } cases[] = {{"12", 12}, {"abc", 8}, {"99", 30}, {"3", 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        TfrmSelectFont dialog(Host, &Host.Window);
+        TfrmSelectFont dialog(Services, &Services.Window);
         dialog.LoadFont(Font(QStringLiteral("Arial"), 20, Qt::black));
         dialog.show();
         QLineEdit* edit = dialog.seSize->findChild<QLineEdit*>();
@@ -135,7 +138,7 @@ TEST_F(DialogsTest, ColourDialogFromTheSwatchSetsTheSampleWhateverItsResult)
     } cases[] = {{true, Qt::white}, {false, Qt::blue}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.accept);
-        TfrmSelectFont dialog(Host, &Host.Window);
+        TfrmSelectFont dialog(Services, &Services.Window);
         dialog.LoadFont(Font(QStringLiteral("Arial"), 10, Qt::blue));
         dialog.show();
         QColor offered;
@@ -157,7 +160,7 @@ class ColorDialogTest : public DialogsTest
 protected:
     void SetUp() override
     {
-        Dialog = std::make_unique<TfrmSelectColor>(Host, &Host.Window);
+        Dialog = std::make_unique<TfrmSelectColor>(Services, &Services.Window);
         Dialog->pnlNewColor->SetColor(Qt::red);
         Dialog->pnlOldColor->SetColor(Qt::red);
         Dialog->show();
@@ -231,22 +234,23 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < 40; ++i)
-            Host.Avatars << QStringLiteral("cat%1").arg(i, 2, 10, QLatin1Char('0'));
-        Host.Avatars << QStringLiteral("zebra") << QStringLiteral("Zebra") << QStringLiteral("ant");
+            Gallery.Avatars << QStringLiteral("cat%1").arg(i, 2, 10, QLatin1Char('0'));
+        Gallery.Avatars << QStringLiteral("zebra") << QStringLiteral("Zebra") << QStringLiteral("ant");
     }
 };
 
 TEST_F(AvatarDialogTest, RowsSortByCaptionAndKeepTheirOwnPictures)
 {
-    TfrmSelectAvatar dialog(Host, &Host.Window);
+    TfrmSelectAvatar dialog(Services, Gallery, &Services.Window);
     dialog.show();
-    ASSERT_EQ(dialog.lvAvatars->count(), Host.Avatars.size());
+    ASSERT_EQ(dialog.lvAvatars->count(), Gallery.Avatars.size());
     EXPECT_EQ(dialog.lvAvatars->item(0)->text(), QStringLiteral("ant"));
     for (int row = 1; row < dialog.lvAvatars->count(); ++row)
         EXPECT_LE(dialog.lvAvatars->item(row - 1)->text().compare(dialog.lvAvatars->item(row)->text(),
                                                                   Qt::CaseInsensitive),
                   0);
-    const QImage antPicture = Host.AvatarImage(static_cast<int>(Host.Avatars.indexOf(QStringLiteral("ant"))));
+    const QImage antPicture =
+        Gallery.AvatarImage(static_cast<int>(Gallery.Avatars.indexOf(QStringLiteral("ant"))));
     EXPECT_EQ(dialog.lvAvatars->item(0)->icon().pixmap(38, 38).toImage().pixelColor(5, 5),
               antPicture.pixelColor(5, 5));
 }
@@ -260,7 +264,7 @@ TEST_F(AvatarDialogTest, CurrentAvatarIsPreselectedByExactNameAndScrolledIntoVie
     } cases[] = {{"zebra", "zebra"}, {"Zebra", "Zebra"}, {"ZEBRA", ""}, {"none", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
-        TfrmSelectAvatar dialog(Host, &Host.Window);
+        TfrmSelectAvatar dialog(Services, Gallery, &Services.Window);
         dialog.CurrentAvatar = QString::fromLatin1(c.current);
         dialog.show();
         EXPECT_EQ(dialog.SelectedAvatar(), QString::fromLatin1(c.selected));
@@ -273,7 +277,7 @@ TEST_F(AvatarDialogTest, CurrentAvatarIsPreselectedByExactNameAndScrolledIntoVie
 
 TEST_F(AvatarDialogTest, DoubleClickChoosesTheRowUnderIt)
 {
-    TfrmSelectAvatar dialog(Host, &Host.Window);
+    TfrmSelectAvatar dialog(Services, Gallery, &Services.Window);
     dialog.CurrentAvatar = QStringLiteral("cat05");
     WhenModalShown<TfrmSelectAvatar>([](TfrmSelectAvatar* shown) {
         QListWidgetItem* ant = shown->lvAvatars->findItems(QStringLiteral("ant"), Qt::MatchExactly).first();
@@ -288,8 +292,8 @@ TEST_F(AvatarDialogTest, DoubleClickChoosesTheRowUnderIt)
 
 TEST_F(AvatarDialogTest, EmptyGalleryGivesNoChoice)
 {
-    Host.Avatars.clear();
-    TfrmSelectAvatar dialog(Host, &Host.Window);
+    Gallery.Avatars.clear();
+    TfrmSelectAvatar dialog(Services, Gallery, &Services.Window);
     dialog.CurrentAvatar = QStringLiteral("cat");
     WhenModalShown<TfrmSelectAvatar>([](TfrmSelectAvatar* shown) { shown->btnOK->click(); });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
@@ -298,8 +302,8 @@ TEST_F(AvatarDialogTest, EmptyGalleryGivesNoChoice)
 
 TEST_F(DialogsTest, ServerListEditorButtonsChangeNothing)
 {
-    Host.Settings.Servers() = {QStringLiteral("10.0.0.1")};
-    TfrmEditServerList dialog(Host, &Host.Window);
+    Services.Settings.Servers() = {QStringLiteral("10.0.0.1")};
+    TfrmEditServerList dialog(Services, &Services.Window);
     dialog.show();
     EXPECT_EQ(dialog.btnUp->text(), QStringLiteral("<sysbut_up>"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("<wndsl_caption>"));
@@ -308,7 +312,7 @@ TEST_F(DialogsTest, ServerListEditorButtonsChangeNothing)
          {dialog.btnAdd, dialog.btnDelete, dialog.btnClear, dialog.btnUp, dialog.btnDown})
         QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(dialog.lbList->count(), 0);
-    EXPECT_EQ(Host.Settings.Servers(), QStringList{QStringLiteral("10.0.0.1")});
+    EXPECT_EQ(Services.Settings.Servers(), QStringList{QStringLiteral("10.0.0.1")});
     EXPECT_TRUE(dialog.isVisible());
 }
 

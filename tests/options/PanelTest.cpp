@@ -1,5 +1,7 @@
 #include "EventValue.h"
-#include "FakeOptionsHost.h"
+#include "FakeGalleryHost.h"
+#include "FakeSkinChangeHost.h"
+#include "FakeWindowServices.h"
 #include "ModalDriver.h"
 #include "Printers.h"
 #include "TClickablePicture.h"
@@ -34,18 +36,18 @@ class PanelTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Host.Window.show();
-        TOptions& options = Host.Settings;
+        Services.Window.show();
+        TOptions& options = Services.Settings;
         options.SetValue(QStringLiteral("Chat|NickName"), QStringLiteral("anna"));
         options.SetValue(QStringLiteral("Chat|Avatar"), QStringLiteral("cat"));
         options.SetValue(QStringLiteral("Chat|Language"), QStringLiteral("English"));
         options.SetValue(QStringLiteral("Skins|Skin"), QStringLiteral("blue.qsk"));
         options.SetValue(QStringLiteral("Font|Basic"), QStringLiteral("Arial|255|10|b"));
         options.SetValue(QStringLiteral("Events|Enter"), kEnterValue);
-        Host.Avatars = {QStringLiteral("cat"), QStringLiteral("dog")};
-        Host.Skins = {{QStringLiteral("Blue"), QStringLiteral("blue.qsk"), {}},
-                      {QStringLiteral("Green"), QStringLiteral("green.qsk"), {}},
-                      {QStringLiteral("Default"), QStringLiteral("default.qsk"), {}}};
+        Gallery.Avatars = {QStringLiteral("cat"), QStringLiteral("dog")};
+        Gallery.Skins = {{QStringLiteral("Blue"), QStringLiteral("blue.qsk"), {}},
+                         {QStringLiteral("Green"), QStringLiteral("green.qsk"), {}},
+                         {QStringLiteral("Default"), QStringLiteral("default.qsk"), {}}};
     }
 
     TpnlOptions* Open()
@@ -73,11 +75,14 @@ protected:
         QTest::mouseClick(panel->btnSetSkin, Qt::LeftButton);
     }
 
-    QString Value(const char* key) const { return Host.Settings.GetValue(QString::fromLatin1(key)); }
+    QString Value(const char* key) const { return Services.Settings.GetValue(QString::fromLatin1(key)); }
 
     QTemporaryDir Dir;
-    FakeOptionsHost Host{Dir.path()};
-    TOptionsOpener Opener{Host};
+    QStringList Calls;
+    FakeWindowServices Services{Dir.path(), Calls};
+    FakeGalleryHost Gallery{Calls};
+    FakeSkinChangeHost SkinChange{Calls};
+    TOptionsOpener Opener{Services, Gallery, SkinChange};
 };
 
 TEST_F(PanelTest, SetupLaysThePanelOverTheChatArea)
@@ -91,7 +96,7 @@ TEST_F(PanelTest, SetupLaysThePanelOverTheChatArea)
     EXPECT_EQ(panel->lbTopicList->item(7)->text(), QStringLiteral("<optlst_about>"));
     // The skin's font height (14) and room between the lines.
     EXPECT_GE(panel->lbTopicList->visualItemRect(panel->lbTopicList->item(1)).height(), 14 + 4);
-    EXPECT_EQ(Host.Calls, (QStringList{QStringLiteral("DisableButton"), QStringLiteral("EnableButton")}));
+    EXPECT_EQ(Calls, (QStringList{QStringLiteral("DisableButton"), QStringLiteral("EnableButton")}));
 }
 
 TEST_F(PanelTest, ReopeningShowsTheTopicOfTheLastClose)
@@ -141,16 +146,16 @@ TEST_F(PanelTest, IdentityIsAnnouncedOnlyWhenNickOrAvatarDiffer)
         {"typed and restored", "xy", 2, false}, {"changed", "x", 0, true}, {"untouched", "", 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Host.Settings.SetValue(QStringLiteral("Chat|NickName"), QStringLiteral("anna"));
+        Services.Settings.SetValue(QStringLiteral("Chat|NickName"), QStringLiteral("anna"));
         TpnlOptions* panel = Open();
         QTest::keyClicks(panel->eNick, QString::fromLatin1(c.typed));
         for (int i = 0; i < c.backspaces; ++i)
             QTest::keyClick(panel->eNick, Qt::Key_Backspace);
         EXPECT_EQ(panel->IdentityChanged(), c.announced);
-        Host.Calls.clear();
+        Calls.clear();
         Close();
-        EXPECT_EQ(Host.Calls.contains(QStringLiteral("SendUserInfo annax cat")), c.announced);
-        EXPECT_EQ(Host.Calls.filter(QStringLiteral("SendUserInfo")).size(), c.announced ? 1 : 0);
+        EXPECT_EQ(Calls.contains(QStringLiteral("SendUserInfo annax cat")), c.announced);
+        EXPECT_EQ(Calls.filter(QStringLiteral("SendUserInfo")).size(), c.announced ? 1 : 0);
     }
 }
 
@@ -174,7 +179,7 @@ TEST_F(PanelTest, AvatarChosenAndChosenBackLeavesTheIdentityUnchanged)
 
 TEST_F(PanelTest, TextEditsAreStoredAtEveryChange)
 {
-    Host.Settings.SetValue(QStringLiteral("Messages|EnterMsg"), QStringLiteral("hi"));
+    Services.Settings.SetValue(QStringLiteral("Messages|EnterMsg"), QStringLiteral("hi"));
     TpnlOptions* panel = Open();
     const struct
     {
@@ -190,7 +195,7 @@ TEST_F(PanelTest, TextEditsAreStoredAtEveryChange)
         c.edit->clear();
         EXPECT_EQ(Value(c.key), QString());
     }
-    EXPECT_FALSE(QFile::exists(Host.Settings.FileName())) << "the file is written only at close";
+    EXPECT_FALSE(QFile::exists(Services.Settings.FileName())) << "the file is written only at close";
 }
 
 // The field takes one combination the grab may hold; anything else puts the stored one back.
@@ -219,7 +224,7 @@ TEST_F(PanelTest, HotKeyFieldStoresAGrabbableCombinationOrNone)
     }
     QTest::mouseClick(panel->btnClearHotKey, Qt::LeftButton);
     EXPECT_EQ(Value("Chat|HotKey"), "");
-    EXPECT_EQ(Host.Calls.filter("HotKeyChanged"),
+    EXPECT_EQ(Calls.filter("HotKeyChanged"),
               QStringList({"HotKeyChanged Ctrl+Alt+K", "HotKeyChanged F9", "HotKeyChanged "}));
 }
 
@@ -248,13 +253,13 @@ TEST_F(PanelTest, EventsPageAndTopicsFitInBothLanguagesOnBothSkins)
     for (const char* file : {"English.lng", "Russian.lng"}) {
         TLanguage language(QStringLiteral(QUILLO_PROGRAM_DIR "/Language"));
         language.Load(QString::fromLatin1(file));
-        Host.Language = &language;
+        Services.Language = &language;
         for (const auto& skin : skins) {
             SCOPED_TRACE(std::string(file) + " on " + skin.Skin);
-            Host.Look.MessageWindowWidth = skin.Width;
-            Host.Look.MessageWindowHeight = skin.Height;
-            Host.Look.SkinFontHeight = skin.FontHeight;
-            Host.Look.SkinFontName = QStringLiteral("DejaVu Sans");
+            Services.Look.MessageWindowWidth = skin.Width;
+            Services.Look.MessageWindowHeight = skin.Height;
+            Services.Look.SkinFontHeight = skin.FontHeight;
+            Services.Look.SkinFontName = QStringLiteral("DejaVu Sans");
             TpnlOptions* panel = Open();
             ASSERT_NE(panel, nullptr);
             panel->SelectTopic(2);
@@ -292,19 +297,18 @@ TEST_F(PanelTest, EventsPageAndTopicsFitInBothLanguagesOnBothSkins)
             Close();
         }
     }
-    Host.Language = nullptr;
+    Services.Language = nullptr;
 }
 
 TEST_F(PanelTest, ClosingWithoutChangesWritesTheFileAndReloadsTheLanguage)
 {
     Open();
-    Host.Calls.clear();
+    Calls.clear();
     Close();
 
-    EXPECT_TRUE(QFile::exists(Host.Settings.FileName()));
-    EXPECT_EQ(Host.Calls,
-              (QStringList{QStringLiteral("DisableButton"), QStringLiteral("LoadLanguage English.lng"),
-                           QStringLiteral("SetLanguage"), QStringLiteral("EnableButton")}));
+    EXPECT_TRUE(QFile::exists(Services.Settings.FileName()));
+    EXPECT_EQ(Calls, (QStringList{QStringLiteral("DisableButton"), QStringLiteral("LoadLanguage English.lng"),
+                                  QStringLiteral("SetLanguage"), QStringLiteral("EnableButton")}));
 }
 
 TEST_F(PanelTest, LanguageRowIsStoredAtOnceButAppliedAtClose)
@@ -321,7 +325,7 @@ TEST_F(PanelTest, LanguageRowIsStoredAtOnceButAppliedAtClose)
     } cases[] = {{"russian", "Russian"}, {"Klingon", "English"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        Host.Settings.SetValue(QStringLiteral("Chat|Language"), QString::fromLatin1(c.stored));
+        Services.Settings.SetValue(QStringLiteral("Chat|Language"), QString::fromLatin1(c.stored));
         TpnlOptions* panel = Open();
         EXPECT_EQ(panel->cblLanguage->count(), 2);
         EXPECT_EQ(panel->cblLanguage->currentText(), QString::fromLatin1(c.shown));
@@ -331,9 +335,9 @@ TEST_F(PanelTest, LanguageRowIsStoredAtOnceButAppliedAtClose)
     TpnlOptions* panel = Open();
     panel->cblLanguage->setCurrentIndex(1);
     EXPECT_EQ(Value("Chat|Language"), QStringLiteral("Russian"));
-    EXPECT_FALSE(Host.Calls.contains(QStringLiteral("LoadLanguage Russian.lng")));
+    EXPECT_FALSE(Calls.contains(QStringLiteral("LoadLanguage Russian.lng")));
     Close();
-    EXPECT_TRUE(Host.Calls.contains(QStringLiteral("LoadLanguage Russian.lng")));
+    EXPECT_TRUE(Calls.contains(QStringLiteral("LoadLanguage Russian.lng")));
 }
 
 TEST_F(PanelTest, ChosenSkinIsAppliedAtCloseWithTheFallback)
@@ -358,22 +362,22 @@ TEST_F(PanelTest, ChosenSkinIsAppliedAtCloseWithTheFallback)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Host.Settings.SetValue(QStringLiteral("Skins|Skin"), QStringLiteral("blue.qsk"));
-        Host.FailingSkins = c.failing;
-        Host.Messages.clear();
+        Services.Settings.SetValue(QStringLiteral("Skins|Skin"), QStringLiteral("blue.qsk"));
+        SkinChange.FailingSkins = c.failing;
+        Services.Messages.clear();
         TpnlOptions* panel = Open();
         ChooseSkin(panel, 1);
         ASSERT_TRUE(panel->NewSkin());
         EXPECT_EQ(panel->l14->text(), QStringLiteral("Green"));
-        Host.Calls.clear();
+        Calls.clear();
         Opener.OnOptionsClick();
 
-        EXPECT_EQ(Host.Messages, c.messages);
+        EXPECT_EQ(Services.Messages, c.messages);
         EXPECT_EQ(Value("Skins|Skin"), QString::fromLatin1(c.skinAfter));
-        EXPECT_EQ(Host.Calls.contains(QStringLiteral("Terminate")), c.terminated);
-        EXPECT_EQ(Host.Calls.contains(QStringLiteral("RestoreButtonStates")), !c.terminated);
-        EXPECT_EQ(Host.Calls.contains(QStringLiteral("SetLanguage")), !c.terminated);
-        EXPECT_EQ(Host.Calls.mid(0, 4),
+        EXPECT_EQ(Calls.contains(QStringLiteral("Terminate")), c.terminated);
+        EXPECT_EQ(Calls.contains(QStringLiteral("RestoreButtonStates")), !c.terminated);
+        EXPECT_EQ(Calls.contains(QStringLiteral("SetLanguage")), !c.terminated);
+        EXPECT_EQ(Calls.mid(0, 4),
                   (QStringList{QStringLiteral("DisableButton"), QStringLiteral("SaveButtonStates"),
                                QStringLiteral("ShowSkinWaitWindow"), QStringLiteral("UnLoadRegions")}));
         Opener.DestroyPanel();
@@ -382,17 +386,16 @@ TEST_F(PanelTest, ChosenSkinIsAppliedAtCloseWithTheFallback)
 
 TEST_F(PanelTest, FailingDefaultSkinEndsTheProgramWithTheOneLineMessage)
 {
-    Host.Settings.SetValue(QStringLiteral("Skins|Skin"), QStringLiteral("blue.qsk"));
-    Host.Skins[2].PackageFile = QStringLiteral("Default.QSK");
-    Host.FailingSkins = {QStringLiteral("Default.QSK")};
+    Services.Settings.SetValue(QStringLiteral("Skins|Skin"), QStringLiteral("blue.qsk"));
+    Gallery.Skins[2].PackageFile = QStringLiteral("Default.QSK");
+    SkinChange.FailingSkins = {QStringLiteral("Default.QSK")};
     TpnlOptions* panel = Open();
     ChooseSkin(panel, 2);
     Opener.OnOptionsClick();
 
-    EXPECT_EQ(Host.Messages, QStringList{QStringLiteral("Ошибка загрузки шкуры Default.QSK.")});
-    EXPECT_EQ(Host.Calls.filter(QStringLiteral("LoadSkin")),
-              QStringList{QStringLiteral("LoadSkin Default.QSK")});
-    EXPECT_TRUE(Host.Calls.contains(QStringLiteral("Terminate")));
+    EXPECT_EQ(Services.Messages, QStringList{QStringLiteral("Ошибка загрузки шкуры Default.QSK.")});
+    EXPECT_EQ(Calls.filter(QStringLiteral("LoadSkin")), QStringList{QStringLiteral("LoadSkin Default.QSK")});
+    EXPECT_TRUE(Calls.contains(QStringLiteral("Terminate")));
     Opener.DestroyPanel();
 }
 
@@ -408,7 +411,7 @@ TEST_F(PanelTest, ChoosingTheSkinInUseAgainChangesNothingAtClose)
     ChooseSkin(panel, 0);
     EXPECT_FALSE(panel->NewSkin());
     Close();
-    EXPECT_TRUE(Host.Calls.filter(QStringLiteral("LoadSkin")).isEmpty());
+    EXPECT_TRUE(Calls.filter(QStringLiteral("LoadSkin")).isEmpty());
 }
 
 TEST_F(PanelTest, EventFlagsSurviveRowSwitchesAndReachTheStoreOnlyAtClose)
@@ -431,7 +434,7 @@ TEST_F(PanelTest, EventFlagsSurviveRowSwitchesAndReachTheStoreOnlyAtClose)
     EXPECT_EQ(Value("Events|Enter"), QStringLiteral("0*arg|0|0*OK|0*ring.wav|1"));
     EXPECT_EQ(Value("Events|Message"), QStringLiteral("0*|1|0*|0*|0"));
     EXPECT_EQ(Value("Events|Link"), QString()) << "a row never shown is stored as it was";
-    QFile file(Host.Settings.FileName());
+    QFile file(Services.Settings.FileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("0*arg|0|0*OK|0*ring.wav|1"));
 }
@@ -440,12 +443,12 @@ TEST_F(PanelTest, ProgramEndingDuringTheSlideOutDropsTheRestOfTheClose)
 {
     Open();
     QTimer::singleShot(100, [this] { Opener.DestroyPanel(); });
-    Host.Calls.clear();
+    Calls.clear();
     Opener.OnOptionsClick();
 
     EXPECT_EQ(Opener.OptionsPanel(), nullptr);
-    EXPECT_EQ(Host.Calls, QStringList{QStringLiteral("DisableButton")});
-    EXPECT_FALSE(QFile::exists(Host.Settings.FileName()));
+    EXPECT_EQ(Calls, QStringList{QStringLiteral("DisableButton")});
+    EXPECT_FALSE(QFile::exists(Services.Settings.FileName()));
 }
 
 TEST_F(PanelTest, CreditsScrollAndStartAgainAfterTheLastLine)
@@ -508,7 +511,7 @@ TEST_F(PanelTest, FontDialogRoundTripStoresTheRowWhateverTheResult)
     EXPECT_TRUE(sample->font().bold());
     EXPECT_EQ(sample->palette().color(QPalette::WindowText), QColor(Qt::red));
 
-    Host.Settings.SetValue(QStringLiteral("Font|Basic"), QString());
+    Services.Settings.SetValue(QStringLiteral("Font|Basic"), QString());
     WhenModalShown<TfrmSelectFont>([](TfrmSelectFont* dialog) { dialog->btnCancel->click(); });
     QTest::mouseClick(panel->FontButtons[0], Qt::LeftButton);
     EXPECT_EQ(Value("Font|Basic"), QStringLiteral("Arial|255|10|b"));
@@ -554,9 +557,9 @@ TEST_F(PanelTest, CheckBoxesHaveWhiteCaptionsAndAVisibleTick)
 TEST_F(PanelTest, EmptyOrMalformedValuesStillOpenThePanel)
 {
     for (const char* key : {"Font|Whisper", "Events|Exit", "Chat|SearchServer", "Skins|Skin", "Chat|Avatar"})
-        Host.Settings.SetValue(QString::fromLatin1(key), QString());
-    Host.Settings.SetValue(QStringLiteral("Font|Think"), QStringLiteral("Arial|red|ten|"));
-    Host.Settings.SetValue(QStringLiteral("Events|Request"), QStringLiteral("yes"));
+        Services.Settings.SetValue(QString::fromLatin1(key), QString());
+    Services.Settings.SetValue(QStringLiteral("Font|Think"), QStringLiteral("Arial|red|ten|"));
+    Services.Settings.SetValue(QStringLiteral("Events|Request"), QStringLiteral("yes"));
     TpnlOptions* panel = Open();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->FontSamples[1]->text(), QStringLiteral("Arial,10"));
