@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArtworkSizes.h"
+
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
@@ -9,12 +11,6 @@
 // frames, painted at build time by tools/artgen and carried as resources; the splash outline is
 // data of its own.
 namespace Artwork {
-inline constexpr int kSplashWidth = 263;
-inline constexpr int kSplashHeight = 268;
-inline constexpr int kLampSize = 10;
-inline constexpr int kTrayFrameCount = 6;
-inline constexpr int kCursorSize = 32;
-
 QPolygon SplashPolygon();
 QImage SplashPicture();
 QImage LampPicture();

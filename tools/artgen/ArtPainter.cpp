@@ -1,6 +1,6 @@
 #include "ArtPainter.h"
 
-#include "Artwork.h"
+#include "ArtworkSizes.h"
 #include "SplashOutline.h"
 
 #include <QLinearGradient>
