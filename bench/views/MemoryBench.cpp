@@ -7,6 +7,7 @@
 #include "TOptions.h"
 #include "TUserDelegate.h"
 #include "TUserListView.h"
+#include "TUsers.h"
 #include "ViewsBench.h"
 
 #include <QCoreApplication>
@@ -42,9 +43,9 @@ long Ours()
     TAvatars avatars(QStringLiteral("/nonexistent"));
     TMyRichEdit view(options);
     TUserListView list(language, avatars);
-    QList<TUserRow> users;
+    TUsers users;
     for (int i = 0; i < kUsers; ++i)
-        users.append({QStringLiteral("User%1").arg(i), QString::number(i), QStringLiteral("cat"), usNormal});
+        *users.Add() = {QStringLiteral("User%1").arg(i), QString::number(i), QStringLiteral("cat"), usNormal};
     list.ShowRoster(users);
     view.resize(500, 400);
     list.resize(200, 400);

@@ -3,6 +3,7 @@
 #include "TLanguage.h"
 #include "TUserDelegate.h"
 #include "TUserListView.h"
+#include "TUsers.h"
 #include "ViewsBench.h"
 
 #include <QCoreApplication>
@@ -15,13 +16,21 @@ constexpr int kRoster = 10000;
 constexpr int kRounds = 200;
 constexpr int kMaxTurns = 1000;
 
-QList<TUserRow> Roster()
+QList<TUserRow> Rows()
 {
     QList<TUserRow> users;
     users.reserve(kRoster);
     for (int i = 0; i < kRoster; ++i)
         users.append({QStringLiteral("User%1").arg(i), QString::number(i), QStringLiteral("cat"), usNormal});
     return users;
+}
+
+// What a user-list frame does to the client's roster.
+void Rebuild(TUsers& roster, const QList<TUserRow>& users)
+{
+    roster.Clear();
+    for (const TUserRow& user : users)
+        *roster.Add() = user;
 }
 
 // Runs the event loop until the list has painted once more.
@@ -46,7 +55,9 @@ double OurStateChangeMs()
     TUserListView list(fixture.Language, fixture.Avatars);
     list.setEnabled(true);
     list.resize(200, 600);
-    list.ShowRoster(Roster());
+    TUsers roster;
+    Rebuild(roster, Rows());
+    list.ShowRoster(roster);
     list.show();
     const TPaintCounter paints(list.viewport());
     AwaitPaint(paints);
@@ -69,8 +80,10 @@ double BaselineResetMs()
     list.setModel(&model);
     list.setItemDelegate(&delegate);
     list.resize(200, 600);
-    QList<TUserRow> users = Roster();
-    model.SetUsers(users);
+    QList<TUserRow> users = Rows();
+    TUsers roster;
+    Rebuild(roster, users);
+    model.SetUsers(roster);
     list.show();
     const TPaintCounter paints(list.viewport());
     AwaitPaint(paints);
@@ -78,7 +91,8 @@ double BaselineResetMs()
     timer.start();
     for (int round = 0; round < kRounds; ++round) {
         users[round % 10].Status = round % 2 ? usSleep : usAway;
-        model.SetUsers(users);
+        Rebuild(roster, users);
+        model.SetUsers(roster);
         AwaitPaint(paints);
     }
     return double(timer.nsecsElapsed()) / 1e6 / kRounds;

@@ -34,6 +34,15 @@ TUserRow User(const QString& nick, const QString& id, TUserStatus status = usNor
     return {nick, id, "cat", status};
 }
 
+// A user-list frame: the client rebuilds its roster in place, then the view takes the roster.
+bool ShowRows(TUserListView& list, TUsers& roster, const QList<TUserRow>& users)
+{
+    roster.Clear();
+    for (const TUserRow& user : users)
+        *roster.Add() = user;
+    return list.ShowRoster(roster);
+}
+
 class UserListTest : public ::testing::Test
 {
 protected:
@@ -67,6 +76,8 @@ protected:
         return all.copy(FList.visualRect(FList.Model().index(row)));
     }
 
+    bool Show(const QList<TUserRow>& users) { return ShowRows(FList, FRoster, users); }
+
     static int Count(const QImage& image, QRect band, QRgb colour)
     {
         int found = 0;
@@ -79,11 +90,12 @@ protected:
     TLanguage FLanguage{Folder().path()};
     TAvatars FAvatars{Folder().path()};
     TUserListView FList{FLanguage, FAvatars};
+    TUsers FRoster;
 };
 
 TEST_F(UserListTest, RowsAreDrawnAsDesigned)
 {
-    FList.ShowRoster({User("Ann", "1"), User("Bob", "2", usSleep), User("Cid", "3", TUserStatus(9))});
+    Show({User("Ann", "1"), User("Bob", "2", usSleep), User("Cid", "3", TUserStatus(9))});
     ASSERT_EQ(FList.Model().rowCount(), 3);
     ASSERT_EQ(FList.SelectedIndex(), 0);
     for (int row = 0; row < 3; ++row)
@@ -123,21 +135,21 @@ TEST_F(UserListTest, RowsAreDrawnAsDesigned)
 
 TEST_F(UserListTest, AFullRosterKeepsTheSelectedUser)
 {
-    FList.ShowRoster({User("Ann", "1"), User("Bob", "2"), User("Cid", "3")});
+    Show({User("Ann", "1"), User("Bob", "2"), User("Cid", "3")});
     FList.SelectIndex(1);
-    FList.ShowRoster({User("Dan", "4"), User("Ann", "1"), User("Cid", "3"), User("Bob", "2")});
+    Show({User("Dan", "4"), User("Ann", "1"), User("Cid", "3"), User("Bob", "2")});
     ASSERT_NE(FList.SelectedUser(), nullptr);
     EXPECT_EQ(FList.SelectedUser()->Nick, "Bob");
     EXPECT_EQ(FList.SelectedIndex(), 3);
 
     // Bob left: the first row is selected.
-    FList.ShowRoster({User("Dan", "4"), User("Ann", "1")});
+    Show({User("Dan", "4"), User("Ann", "1")});
     EXPECT_EQ(FList.SelectedIndex(), 0);
 
-    FList.ShowRoster(QList<TUserRow>());
+    Show({});
     EXPECT_EQ(FList.SelectedIndex(), -1);
     EXPECT_EQ(FList.SelectedUser(), nullptr);
-    FList.ShowRoster({User("Eve", "5")});
+    Show({User("Eve", "5")});
     EXPECT_EQ(FList.SelectedIndex(), 0);
 }
 
@@ -185,14 +197,14 @@ TEST_F(UserListTest, EnteredOnlyWhenTheCountGrows)
         QList<TUserRow> users;
         for (int i = 0; i < step.Count; ++i)
             users.append(User(QString("u%1").arg(i), QString::number(i)));
-        EXPECT_EQ(FList.ShowRoster(users), step.Signals == 1);
+        EXPECT_EQ(Show(users), step.Signals == 1);
         EXPECT_EQ(entered.size(), step.Signals);
     }
 }
 
 TEST_F(UserListTest, OneUsersChangeRepaintsThatRowAndKeepsTheSelection)
 {
-    FList.ShowRoster({User("Ann", "1"), User("Bob", "2"), User("Cid", "3")});
+    Show({User("Ann", "1"), User("Bob", "2"), User("Cid", "3")});
     FList.SelectIndex(2);
     QSignalSpy reset(&FList.Model(), &QAbstractItemModel::modelReset);
     QSignalSpy changed(&FList.Model(), &QAbstractItemModel::dataChanged);
@@ -232,7 +244,7 @@ TEST_F(UserListTest, OneUsersChangeLaysNothingOut)
     TCountingList list(FLanguage, FAvatars);
     list.resize(200, 400);
     list.show();
-    list.ShowRoster({User("Ann", "1"), User("Bob", "2")});
+    ShowRows(list, FRoster, {User("Ann", "1"), User("Bob", "2")});
     QTest::qWait(0);
     list.Layouts = 0;
     list.ChangeUserStatus("2", usSleep);
@@ -248,7 +260,7 @@ TEST_F(UserListTest, DoubleClickOffersTheSelectedNick)
     QTest::mouseDClick(FList.viewport(), Qt::LeftButton, {}, {100, 100});
     EXPECT_TRUE(chosen.isEmpty());
 
-    FList.ShowRoster({User("Ann", "1"), User("Bob", "2")});
+    Show({User("Ann", "1"), User("Bob", "2")});
     const QPoint onBob = FList.visualRect(FList.Model().index(1)).center();
     QTest::mouseClick(FList.viewport(), Qt::LeftButton, {}, onBob);
     QTest::mouseDClick(FList.viewport(), Qt::LeftButton, {}, onBob);
@@ -265,7 +277,7 @@ TEST_F(UserListTest, StepsUpAndDownWithinTheList)
     FList.SelectNext();
     EXPECT_EQ(FList.SelectedIndex(), -1);
 
-    FList.ShowRoster({User("Ann", "1"), User("Bob", "2"), User("Cid", "3")});
+    Show({User("Ann", "1"), User("Bob", "2"), User("Cid", "3")});
     FList.SelectIndex(-1);
     FList.SelectNext();
     EXPECT_EQ(FList.SelectedIndex(), 0);
@@ -281,7 +293,7 @@ TEST_F(UserListTest, StepsUpAndDownWithinTheList)
 
 TEST_F(UserListTest, ClearEmptiesTheList)
 {
-    FList.ShowRoster({User("Ann", "1")});
+    Show({User("Ann", "1")});
     FList.Clear();
     EXPECT_EQ(FList.Model().rowCount(), 0);
     EXPECT_EQ(FList.SelectedUser(), nullptr);

@@ -14,14 +14,6 @@ QVariant TUserListModel::data(const QModelIndex& index, int role) const
     return Row(index.row()).Nick;
 }
 
-void TUserListModel::SetUsers(const QList<TUserRow>& users)
-{
-    auto table = std::make_shared<TUserTable>();
-    for (const TUserRow& user : users)
-        table->Add() = user;
-    SetTable(std::move(table));
-}
-
 void TUserListModel::SetUsers(const TUsers& roster)
 {
     SetTable(roster.Table());

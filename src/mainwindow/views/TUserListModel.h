@@ -4,7 +4,6 @@
 #include "TUserTable.h"
 
 #include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include <memory>
@@ -26,7 +25,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void SetUsers(const QList<TUserRow>& users);
     void SetUsers(const TUsers& roster);
     void Clear();
     // The first row with this Id (exact, case-sensitive), or -1.

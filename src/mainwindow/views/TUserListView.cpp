@@ -20,23 +20,13 @@ TUserListView::TUserListView(const TLanguage& language, const TAvatars& avatars,
     setEnabled(false);
 }
 
-bool TUserListView::ShowRoster(const QList<TUserRow>& users)
-{
-    return ReplaceRows([&] { FModel.SetUsers(users); });
-}
-
 bool TUserListView::ShowRoster(const TUsers& roster)
-{
-    return ReplaceRows([&] { FModel.SetUsers(roster); });
-}
-
-bool TUserListView::ReplaceRows(const std::function<void()>& replace)
 {
     const int oldCount = FModel.rowCount();
     const TUserRow* selected = SelectedUser();
     const QString selectedId = selected ? selected->Id : QString();
     const bool hadSelection = selected != nullptr;
-    replace();
+    FModel.SetUsers(roster);
     const int kept = hadSelection ? FModel.FindById(selectedId) : -1;
     SelectIndex(kept >= 0 ? kept : 0);
     const bool grew = FModel.rowCount() > oldCount;

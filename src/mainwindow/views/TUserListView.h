@@ -4,8 +4,6 @@
 
 #include <QListView>
 
-#include <functional>
-
 class TAvatars;
 class TLanguage;
 class TUserDelegate;
@@ -17,11 +15,10 @@ class TUserListView : public QListView
 public:
     TUserListView(const TLanguage& language, const TAvatars& avatars, QWidget* parent = nullptr);
 
-    // A whole roster: the previously selected user stays selected when still present, otherwise
-    // the first row is. With more rows than before it emits Entered and gives true; a caller whose
-    // notifications may throw can use the result instead of the signal.
-    bool ShowRoster(const QList<TUserRow>& users);
-    // Shares the roster's entries; the rows outlive its next frame.
+    // A whole roster, sharing its entries; the rows outlive its next frame. The previously selected
+    // user stays selected when still present, otherwise the first row is. With more rows than
+    // before it emits Entered and gives true; a caller whose notifications may throw can use the
+    // result instead of the signal.
     bool ShowRoster(const TUsers& roster);
     // One user's change repaints that row only; the selected row stays where it was.
     void ChangeUserInfo(const QString& id, const QString& avatar, const QString& nick);
@@ -51,9 +48,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
-
-private:
-    bool ReplaceRows(const std::function<void()>& replace);
 
     TUserListModel FModel;
     TUserDelegate* FDelegate;
