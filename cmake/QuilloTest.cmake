@@ -30,12 +30,3 @@ function(quillo_add_test)
         set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=xcb)
     endif()
 endfunction()
-
-# Adds a subdirectory only once it exists, so each subsystem lands on its own.
-macro(quillo_add_subdirectories)
-    foreach(dir ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-            add_subdirectory(${dir})
-        endif()
-    endforeach()
-endmacro()
