@@ -26,6 +26,9 @@
 #include "TUserListView.h"
 #include "TWallPanel.h"
 #include "TWithdrawalX11.h"
+#include "TfrmMainGallery.h"
+#include "TfrmMainServices.h"
+#include "TfrmMainSkinChange.h"
 #include "TfrmSplash.h"
 #include "TfrmTrustCertificate.h"
 
@@ -150,7 +153,10 @@ void TfrmMain::CreateControls()
     FCurtain = new TSleepCurtain(*FWall, this);
     FTray = new TTrayIcon(this);
     FRequestGate = new TRequestGate(6000, this);
-    FOptionsOpener = std::make_unique<TOptionsOpener>(*this, *this, *this);
+    FServices = std::make_unique<TServices>(*this);
+    FGallery = std::make_unique<TGallery>(*this);
+    FSkinChange = std::make_unique<TSkinChange>(*this);
+    FOptionsOpener = std::make_unique<TOptionsOpener>(*FServices, *FGallery, *FSkinChange);
 
     connect(FMessageEdit, &TMessageEdit::EnterPressed, this,
             [this] { Guarded([this] { OnMessageClick(); }); });
@@ -296,10 +302,14 @@ void TfrmMain::SetDesktopNotices(std::unique_ptr<TDesktopNotices> notices)
     FNotices = std::move(notices);
 }
 
-void TfrmMain::HotKeyChanged()
+TWindowServices& TfrmMain::Services()
 {
-    if (!FTerminated)
-        ApplyHotKey();
+    return *FServices;
+}
+
+TGalleryHost& TfrmMain::Gallery()
+{
+    return *FGallery;
 }
 
 void TfrmMain::ApplyHotKey()

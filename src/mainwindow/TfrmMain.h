@@ -1,24 +1,18 @@
 #pragma once
 
-#include "TGalleryHost.h"
 #include "TProgramFolders.h"
-#include "TSkinChangeHost.h"
 #include "TSkinPrefetch.h"
 #include "TSkinTarget.h"
-#include "TWindowServices.h"
 #include "Types.h"
 
 #include <QElapsedTimer>
-#include <QImage>
 #include <QMenu>
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 class QSessionManager;
 class TAvatars;
@@ -26,6 +20,7 @@ class TCenterPanel;
 class TDesktopNotices;
 class TDialogFramesX11;
 class TClientChat;
+class TGalleryHost;
 class TfrmSplash;
 class THotKeyX11;
 class TLanguage;
@@ -41,15 +36,13 @@ class TTrayIcon;
 class TUserListView;
 class TUsers;
 class TWallPanel;
+class TWindowServices;
 class TWithdrawalX11;
 
 // The hub of the program: owns the settings, the language table, the avatars, the chat client and
-// the views; a skin dresses it; it lives in the tray and is shown on request.
-class TfrmMain : public QWidget,
-                 public TSkinTarget,
-                 public TWindowServices,
-                 public TGalleryHost,
-                 public TSkinChangeHost
+// the views; a skin dresses it; it lives in the tray and is shown on request. The options panel
+// reaches it through three small objects it owns, one per role.
+class TfrmMain : public QWidget, public TSkinTarget
 {
     Q_OBJECT
 
@@ -67,7 +60,7 @@ public:
     static std::unique_ptr<TSkinPrefetch> PrefetchFirstSkin(const TProgramFolders& folders);
 
     // Saves and releases; afterwards the window handles nothing more. Safe to call twice.
-    void Terminate() override;
+    void Terminate();
     // The same when nobody may be at the screen (a stop signal, the session's end): a failed save
     // goes to standard error instead of a box, and a box already up does not hold the end.
     void TerminateUnattended();
@@ -113,11 +106,13 @@ public:
     void OnChatChangeUserInfo(const QString& id, const QString& avatar, const QString& nick);
     void OnChatChangeUserStatus(const QString& id, TUserStatus status);
 
-    void SaveButtonStates() override;
-    void RestoreButtonStates() override;
+    void SaveButtonStates();
+    void RestoreButtonStates();
+    // The skin's colours reach the views too.
+    void LoadSkin(const QString& packageFile);
 
     // Parts for tests and for the options panel.
-    TOptions& Options() override { return *FOptions; }
+    TOptions& Options() { return *FOptions; }
     TClientChat& ClientChat() { return *FClientChat; }
     TLanguage& Language() { return *FLanguage; }
     TMessageEdit* eMessage() const { return FMessageEdit; }
@@ -131,6 +126,9 @@ public:
     QMenu& pmPlugins() { return FPluginsMenu; }
     TRequestGate& RequestGate() { return *FRequestGate; }
     TOptionsOpener& OptionsOpener() { return *FOptionsOpener; }
+    // Two of the roles the options panel calls back through.
+    TWindowServices& Services();
+    TGalleryHost& Gallery();
     const QString& CurrentSkin() const { return FCurrentSkin; }
 
     // TSkinTarget
@@ -143,31 +141,6 @@ public:
     QString LanguageText(const QString& key) const override;
     void ShowSkinMessage(const QString& text) override;
 
-    // TWindowServices, TGalleryHost, TSkinChangeHost
-    QWidget* MainWidget() override { return this; }
-    QString ProgramDir() const override { return TSkinTarget::ProgramDir(); }
-    QString GetText(const QString& key) const override;
-    void LoadLanguage(const QString& fileName) override;
-    void SetLanguage() override { TSkinTarget::SetLanguage(); }
-    QStringList AvatarNames() const override;
-    QImage AvatarImage(int index) const override;
-    QImage GetAvatarPicture(const QString& name) const override;
-    std::vector<TSkinChoice> ListSkins() const override;
-    QString SkinDisplayName(const QString& packageFile) const override;
-    TSkinLook SkinLook() const override;
-    void SetOptionsButtonEnabled(bool enabled) override;
-    void SendUserInfo(const QString& nick, const QString& avatar) override;
-    void HotKeyChanged() override;
-    void ShowSkinWaitWindow() override;
-    void FreeSkinWaitWindow() override;
-    void UnLoadRegions() override { TSkinTarget::UnLoadRegions(); }
-    // The skin's colours reach the views too.
-    void LoadSkin(const QString& packageFile) override;
-    void RepaintMain() override { repaint(); }
-    void ShowMessage(const QString& text) override;
-    // Told once a run: every later save fails the same way.
-    void ReportSaveFailure(const QString& text) override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -175,6 +148,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The roles the options panel and its opener call back through.
+    class TServices;
+    class TGallery;
+    class TSkinChange;
+
     void FormCreate(TfrmSplash* splash);
     void CreateControls();
     void CreateViews();
@@ -190,6 +168,7 @@ private:
     void CreateChatClient();
     void CreateShortcuts();
     void ApplyHotKey();
+    void LoadLanguage(const QString& fileName);
     void SetShellTexts();
     void ShowIdentity();
     void WireApplication();
@@ -202,6 +181,9 @@ private:
     void TellAway(bool away, const QString& nick, const QString& text);
     void CommitData(QSessionManager& manager);
     void ShowWithdrawn();
+    void ShowMessage(const QString& text);
+    // Told once a run: every later save fails the same way.
+    void ReportSaveFailure(const QString& text);
 
     TProgramFolders FFolders;
     std::unique_ptr<TOptions> FOptions;
@@ -210,6 +192,9 @@ private:
     std::unique_ptr<TClientChat> FClientChat;
     std::unique_ptr<TSoundOutput> FOwnSound;
     std::unique_ptr<TNotifier> FNotifier;
+    std::unique_ptr<TServices> FServices;
+    std::unique_ptr<TGallery> FGallery;
+    std::unique_ptr<TSkinChange> FSkinChange;
     std::unique_ptr<TOptionsOpener> FOptionsOpener;
     std::unique_ptr<THotKeyX11> FHotKey;
     std::unique_ptr<TDesktopNotices> FNotices;
@@ -224,7 +209,6 @@ private:
     TMessageEdit* FMessageEdit = nullptr;
     TMyRichEdit* FChatView = nullptr;
     TUserListView* FUserList = nullptr;
-    QPointer<QWidget> FWaitWindow;
     QMenu FPluginsMenu;
     TUsers* FUsers = nullptr;
     TSoundOutput* FSound = nullptr;

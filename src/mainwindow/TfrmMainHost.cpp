@@ -1,22 +1,16 @@
-// What the skin code and the options panel reach the main window through.
-#include "SkinFolders.h"
-#include "TAvatars.h"
+// What the skin code reaches the main window through, and the words and boxes the window shows.
 #include "TCenterPanel.h"
-#include "TClientChat.h"
 #include "TLanguage.h"
 #include "TMessageEdit.h"
 #include "TMyRichEdit.h"
 #include "TOptions.h"
-#include "TSkinInfo.h"
 #include "TSplitterBar.h"
 #include "TTrayIcon.h"
 #include "TUserListView.h"
 #include "TWallPanel.h"
 #include "TfrmMain.h"
-#include "TfrmSplashLoadSkin.h"
 #include "WinColor.h"
 
-#include <QFileInfo>
 #include <QScrollBar>
 
 #include <cstdio>
@@ -80,11 +74,6 @@ QString TfrmMain::ScrollBarStyle(const QColor& track, const QColor& handle, cons
 
 QString TfrmMain::LanguageText(const QString& key) const
 {
-    return GetText(key);
-}
-
-QString TfrmMain::GetText(const QString& key) const
-{
     return FLanguage ? FLanguage->GetText(key) : QString();
 }
 
@@ -101,7 +90,7 @@ void TfrmMain::SetShellTexts()
         {FChatView, "acc_chat"}, {FUserList, "acc_users"}, {FMessageEdit, "acc_message"}};
     for (const auto& [view, key] : views) {
         if (view)
-            view->setAccessibleName(GetText(QString::fromLatin1(key)));
+            view->setAccessibleName(LanguageText(QString::fromLatin1(key)));
     }
     FTray->SetCaptions(*FLanguage);
     ShowIdentity();
@@ -143,78 +132,4 @@ void TfrmMain::ReportSaveFailure(const QString& text)
     if (std::exchange(FSaveFailureTold, true))
         return;
     FMessageSink(text);
-}
-
-QStringList TfrmMain::AvatarNames() const
-{
-    return FAvatars->Names();
-}
-
-QImage TfrmMain::AvatarImage(int index) const
-{
-    const QList<QImage>& images = FAvatars->Images();
-    return index >= 0 && index < images.size() ? images[index] : QImage();
-}
-
-QImage TfrmMain::GetAvatarPicture(const QString& name) const
-{
-    const QImage* picture = FAvatars->GetPicture(name);
-    return picture ? *picture : QImage();
-}
-
-std::vector<TSkinChoice> TfrmMain::ListSkins() const
-{
-    QList<TSkinListItem> items;
-    ::ListSkins(SkinsDirs(), items);
-    std::vector<TSkinChoice> choices;
-    choices.reserve(static_cast<std::size_t>(items.size()));
-    for (const TSkinListItem& item : items)
-        choices.push_back({item.Text, item.Info.PackageFile, item.Info.Preview});
-    return choices;
-}
-
-QString TfrmMain::SkinDisplayName(const QString& packageFile) const
-{
-    QString name;
-    const QFileInfo package(FindSkinPackage(SkinsDirs(), packageFile));
-    ReadSkinDescription(package.path(), package.fileName(), name, nullptr);
-    return name;
-}
-
-TSkinLook TfrmMain::SkinLook() const
-{
-    TSkinLook look;
-    look.MessageWindowLeft = MessageWindowLeft;
-    look.MessageWindowTop = MessageWindowTop;
-    look.MessageWindowWidth = MessageWindowWidth;
-    look.MessageWindowHeight = MessageWindowHeight;
-    look.SkinColor = ColorFromWin(SkinColor);
-    look.SkinSelectedColor = ColorFromWin(SkinSelectedColor);
-    look.SkinBackgroundColor = ColorFromWin(SkinBackgroundColor);
-    look.SkinFontHeight = SkinFontHeight;
-    look.SkinFontName = SkinFontName;
-    return look;
-}
-
-void TfrmMain::SetOptionsButtonEnabled(bool enabled)
-{
-    SkinButtons[11]->SetEnabled(enabled);
-}
-
-void TfrmMain::SendUserInfo(const QString& nick, const QString& avatar)
-{
-    if (FClientChat)
-        FClientChat->SendUserInfo(nick, avatar);
-}
-
-void TfrmMain::ShowSkinWaitWindow()
-{
-    auto* wait = new TfrmSplashLoadSkin(*this, this);
-    FWaitWindow = wait;
-    wait->ShowDrawn();
-}
-
-void TfrmMain::FreeSkinWaitWindow()
-{
-    delete FWaitWindow.data();
 }

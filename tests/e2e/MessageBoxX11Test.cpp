@@ -1,6 +1,7 @@
 // The program's message boxes and its skin wait window on a real X server and window manager: what
 // the server shows of each is read back while it is up, in both shipped skins.
 #include "Printers.h"
+#include "TGalleryHost.h"
 #include "TOptions.h"
 #include "TOptionsOpener.h"
 #include "TRecordingSound.h"
@@ -146,7 +147,7 @@ protected:
         Main->OnOptionsClick(nullptr);
         TpnlOptions* panel = Main->OptionsOpener().OptionsPanel();
         ASSERT_NE(panel, nullptr);
-        const QString wanted = Main->SkinDisplayName(OtherSkin(Main->CurrentSkin()));
+        const QString wanted = Main->Gallery().SkinDisplayName(OtherSkin(Main->CurrentSkin()));
         const QList<QListWidgetItem*> rows = panel->lbSkinList->findItems(wanted, Qt::MatchExactly);
         ASSERT_EQ(rows.size(), 1) << wanted.toStdString();
         panel->lbSkinList->setCurrentItem(rows.front());

@@ -13,6 +13,7 @@
 #include "TRecordingSound.h"
 #include "TTrayIcon.h"
 #include "TUserListView.h"
+#include "TWindowServices.h"
 #include "TestProgramFolder.h"
 #include "TfrmMain.h"
 
@@ -244,24 +245,24 @@ TEST_F(TfrmMainX11Test, ChosenHotKeyIsGrabbedAndABusyOneIsSaidOnce)
     ASSERT_EQ(error, nullptr);
 
     Main->Options().SetValue("Chat|HotKey", "Ctrl+Alt+J");
-    Main->HotKeyChanged();
+    Main->Services().HotKeyChanged();
     ASSERT_TRUE(Main->khChat()->IsRegistered());
     ASSERT_TRUE(XdoTool({QStringLiteral("key"), QStringLiteral("ctrl+alt+j")}));
     EXPECT_TRUE(WaitUntil([this] { return Main->isVisible(); }));
     Main->HideMainForm();
 
     Main->Options().SetValue("Chat|HotKey", "");
-    Main->HotKeyChanged();
+    Main->Services().HotKeyChanged();
     EXPECT_FALSE(Main->khChat()->IsRegistered());
     EXPECT_FALSE(Main->khChat()->HeldByOther());
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         Main->Options().SetValue("Chat|HotKey", "Ctrl+Alt+K");
-        Main->HotKeyChanged();
+        Main->Services().HotKeyChanged();
         EXPECT_TRUE(Main->khChat()->HeldByOther());
         QCoreApplication::processEvents();
         Main->Options().SetValue("Chat|HotKey", "Ctrl+C");
-        Main->HotKeyChanged();
+        Main->Services().HotKeyChanged();
     }
     QCoreApplication::processEvents();
     ASSERT_EQ(Messages.size(), 1) << Messages.join("|").toStdString();
