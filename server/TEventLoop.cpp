@@ -14,6 +14,16 @@ constexpr auto WatchPeriod = std::chrono::milliseconds(250);
 constexpr auto HoldPeriod = std::chrono::milliseconds(2);
 // The shared total of queued bytes is touched once per this much change on a loop.
 constexpr std::int64_t QueuedStep = 256 * 1024;
+// Broadcasts held for a round are queued once they come to this much, so one frame stays small.
+constexpr std::size_t PendingBytes = 64 * 1024;
+
+// The broadcasts of one round back to back, holding the lines themselves: each is charged to its
+// sender until the last round frame holding it is written.
+struct TRoundFrame
+{
+    std::string Bytes;
+    std::vector<TSharedFrame> Parts;
+};
 
 // The CPU a round took on this thread: time spent preempted by other processes is not a cost of
 // writing, and charging it would make the next round wait for nothing.
@@ -59,8 +69,16 @@ void TEventLoop::Join()
         FThread.join();
 }
 
+void TEventLoop::Add(TSession* session)
+{
+    // The newcomer gets what was broadcast after it joined, not what was handled before.
+    SealBroadcasts();
+    FMembers.push_back(session);
+}
+
 void TEventLoop::Remove(TSession* session)
 {
+    SealBroadcasts();
     auto it = std::find(FMembers.begin(), FMembers.end(), session);
     if (it != FMembers.end())
         FMembers.erase(it);
@@ -68,6 +86,40 @@ void TEventLoop::Remove(TSession* session)
 
 void TEventLoop::FanOut(const TSharedFrame& frame)
 {
+    if (FMembers.empty())
+        return;
+    // Appending a line to every member's queue costs a cache miss or two per member; once per
+    // round instead of once per line is what keeps a crowd of thousands cheap.
+    FPending.push_back(frame);
+    FPendingBytes += frame->size();
+    if (FPendingBytes >= PendingBytes)
+        return QueuePending();
+    if (!FFlushPosted)
+        ScheduleRound();
+}
+
+void TEventLoop::QueuePending()
+{
+    std::vector<TSharedFrame> parts;
+    parts.swap(FPending);
+    FPendingBytes = 0;
+    // A frame of this loop's own, so that the members' queues count their references on a
+    // counter no other loop touches.
+    TSharedFrame frame;
+    if (parts.size() == 1) {
+        auto holder = std::make_shared<TSharedFrame>(std::move(parts.front()));
+        frame = TSharedFrame(holder, holder->get());
+    } else {
+        auto round = std::make_shared<TRoundFrame>();
+        std::size_t size = 0;
+        for (const TSharedFrame& part : parts)
+            size += part->size();
+        round->Bytes.reserve(size);
+        for (const TSharedFrame& part : parts)
+            round->Bytes.append(*part);
+        round->Parts = std::move(parts);
+        frame = TSharedFrame(round, &round->Bytes);
+    }
     // A receiver dropped here only posts its leave, so the list stays as it is during the loop.
     for (TSession* member : FMembers)
         member->Send(frame);
@@ -97,8 +149,12 @@ void TEventLoop::SendJoinRoster(TSession& newcomer, const TSharedFrame& roster, 
 void TEventLoop::ScheduleFlush(std::shared_ptr<TSession> session)
 {
     FDirty.push_back(std::move(session));
-    if (FFlushPosted)
-        return;
+    if (!FFlushPosted)
+        ScheduleRound();
+}
+
+void TEventLoop::ScheduleRound()
+{
     FFlushPosted = true;
     // Everything handled before the flush runs goes out in one gathered write per client. Under
     // load a round of writes waits as long as the last one cost in CPU, so that at most half the
@@ -115,8 +171,9 @@ void TEventLoop::ScheduleFlush(std::shared_ptr<TSession> session)
 
 void TEventLoop::FlushAll()
 {
-    FFlushPosted = false;
     const auto start = ThreadCpuTime();
+    SealBroadcasts();
+    FFlushPosted = false;
     std::vector<std::shared_ptr<TSession>> dirty;
     dirty.swap(FDirty);
     for (const auto& session : dirty)

@@ -48,9 +48,18 @@ public:
     }
 
     // Only on this loop's thread.
-    void Add(TSession* session) { FMembers.push_back(session); }
+    void Add(TSession* session);
     void Remove(TSession* session);
+    // To every member, at the next round of writes at the latest: the broadcasts of a round go
+    // into each member's queue as one frame.
     void FanOut(const TSharedFrame& frame);
+    // Queues the broadcasts held for the round now, ahead of a frame to one member or a change
+    // of members, so that every client still gets everything in the order it was handled.
+    void SealBroadcasts()
+    {
+        if (!FPending.empty())
+            QueuePending();
+    }
     void FanOutRoster(const TSharedFrame& roster, std::uint64_t version);
     // A newcomer's own list, which the earlier newcomers still waiting for theirs take instead.
     void SendJoinRoster(TSession& newcomer, const TSharedFrame& roster, std::uint64_t version);
@@ -66,6 +75,8 @@ public:
     std::span<char> ReadBuffer() { return FReadBuffer; }
 
 private:
+    void ScheduleRound();
+    void QueuePending();
     void FlushAll();
     void CheckWatched();
     void CheckHeld();
@@ -76,7 +87,9 @@ private:
     asio::io_context& FIo;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> FWork;
     std::thread FThread;
-    std::vector<TSession*> FMembers; // logged in on this loop
+    std::vector<TSession*> FMembers;    // logged in on this loop
+    std::vector<TSharedFrame> FPending; // broadcasts not yet in the members' queues
+    std::size_t FPendingBytes = 0;
     std::vector<std::shared_ptr<TSession>> FDirty;
     bool FFlushPosted = false;
     asio::steady_timer FFlushTimer;

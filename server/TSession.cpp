@@ -90,6 +90,7 @@ void TSession::Send(TSharedFrame frame)
 {
     if (FState != EState::Open)
         return;
+    FLoop.SealBroadcasts();
     const std::size_t before = FQueue.Bytes();
     if (!FQueue.Push(std::move(frame)))
         return Cut(WithNumber(ServerText::QueueFull, FServer.Options().MaxQueuedBytes >> 20));
@@ -216,6 +217,7 @@ void TSession::SendRoster(TSharedFrame roster, std::uint64_t version)
 {
     if (FState != EState::Open)
         return;
+    FLoop.SealBroadcasts();
     FQueue.PushRoster(std::move(roster));
     FRosterVersion = version;
     RequestFlush();
@@ -225,6 +227,8 @@ void TSession::CloseWithError(std::string_view text)
 {
     if (FState != EState::Open)
         return;
+    // What was broadcast before the error still comes before it.
+    FLoop.SealBroadcasts();
     FState = EState::Closing;
     LeaveCongestion();
     FStalled = false;

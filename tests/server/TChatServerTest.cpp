@@ -143,6 +143,37 @@ TEST_F(TChatServerTest, RequestsAndPrivatesGoOnlyToTheAddressee)
     ExpectNextIsMarker(*FBob, "Ann: end");
 }
 
+// Lines reach each loop's members a round at a time; a frame to one client in between must still
+// come after the lines handled before it.
+TEST_F(TChatServerTest, FramesToOneClientKeepTheirPlaceAmongTheLines)
+{
+    LoginPair();
+    const std::string refused = "Line not relayed: a line must begin with your own nick name and \": \".";
+    const struct
+    {
+        const char* Name;
+        std::string Between;
+        TTestClient* Reader;
+        std::string Expected;
+    } cases[] = {
+        {"private message", BuildPrivate("2", "between"), FBob.get(),
+         Frame(4, 6, "1" + std::string(1, RS) + "between")},
+        {"refusal to the sender", BuildLine(mkWhisper, Font, "Bob", "not Ann"), FAnn.get(),
+         ServerLine(refused)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FAnn->Send(BuildLine(mkWhisper, Font, "Ann", "before") + c.Between +
+                   BuildLine(mkWhisper, Font, "Ann", "after"));
+        EXPECT_EQ(c.Reader->ReadFrame(), Frame(4, 2, "Ann: before"));
+        EXPECT_EQ(c.Reader->ReadFrame(), c.Expected);
+        EXPECT_EQ(c.Reader->ReadFrame(), Frame(4, 2, "Ann: after"));
+        TTestClient* other = c.Reader == FAnn.get() ? FBob.get() : FAnn.get();
+        EXPECT_EQ(other->ReadFrame(), Frame(4, 2, "Ann: before"));
+        EXPECT_EQ(other->ReadFrame(), Frame(4, 2, "Ann: after"));
+    }
+}
+
 TEST_F(TChatServerTest, UserInfoAndStateAreRebroadcastWithTheSendersId)
 {
     LoginPair();
