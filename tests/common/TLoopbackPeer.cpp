@@ -17,6 +17,13 @@ TLoopbackPeer::TLoopbackPeer(const QHostAddress& address)
     });
 }
 
+TLoopbackPeer::~TLoopbackPeer()
+{
+    // A socket reports its close while it is destroyed, which would be after the members it reaches.
+    if (FSocket)
+        FSocket->disconnect(this);
+}
+
 bool TLoopbackPeer::AdoptListener(qintptr descriptor)
 {
     FServer.close();
@@ -42,18 +49,17 @@ bool TLoopbackPeer::ConnectTo(quint16 port)
 
 void TLoopbackPeer::Adopt(QTcpSocket* socket)
 {
-    if (FSocket)
+    if (FSocket) {
+        FSocket->disconnect(this);
         FSocket->deleteLater();
+    }
     FSocket = socket;
     FReceived.clear();
     FMark = 0;
     FStalled = false;
     FClosed = false;
     connect(socket, &QTcpSocket::readyRead, this, &TLoopbackPeer::Read);
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-        if (socket == FSocket)
-            FClosed = true;
-    });
+    connect(socket, &QTcpSocket::disconnected, this, [this] { FClosed = true; });
 }
 
 void TLoopbackPeer::Read()

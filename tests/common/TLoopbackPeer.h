@@ -21,6 +21,7 @@ public:
     static constexpr int kTimeoutMs = 10000;
 
     explicit TLoopbackPeer(const QHostAddress& address = QHostAddress::LocalHost);
+    ~TLoopbackPeer() override;
 
     // Listens on a socket made elsewhere (in another network namespace) instead.
     bool AdoptListener(qintptr descriptor);
