@@ -1,6 +1,7 @@
 #pragma once
 // Frames spelled out byte by byte, independent of the server's own builders.
 #include "Frames.h"
+#include "Separators.h"
 
 #include <string>
 
@@ -11,7 +12,7 @@ inline std::string Frame(int frameClass, int code, const std::string& body)
 
 inline std::string ServerLine(const std::string& text)
 {
-    return Frame(4, 1, "system" + std::string(1, GS) + text);
+    return Frame(4, 1, "system" + Gs + text);
 }
 
 inline std::string User(const std::string& nick, const std::string& id, const std::string& status = "o")

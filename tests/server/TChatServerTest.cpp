@@ -114,7 +114,7 @@ TEST_F(TChatServerTest, LinesNotNamingTheSenderAreRefused)
         {BuildLine(mkWhisper, Font, "Annabel", "close"), notOwn},
         {BuildFrame(4, 2, {MainChannel, "Ann"}), notOwn},
         {BuildFrame(4, 1, {MainChannel, "Ann: no font"}), notOwn},
-        {BuildFrame(4, 1, {MainChannel, "system" + std::string(1, GS) + "Ann: the server is down"}),
+        {BuildFrame(4, 1, {MainChannel, "system" + Gs + "Ann: the server is down"}),
          "Line not relayed: the font \"system\" is kept for server lines."},
     };
     int marker = 0;
@@ -135,7 +135,7 @@ TEST_F(TChatServerTest, RequestsAndPrivatesGoOnlyToTheAddressee)
     FAnn->Send(BuildRequest("2"));
     EXPECT_EQ(FBob->ReadFrame(), Frame(4, 5, "1"));
     FAnn->Send(BuildPrivate("2", "just you"));
-    EXPECT_EQ(FBob->ReadFrame(), Frame(4, 6, "1" + std::string(1, RS) + "just you"));
+    EXPECT_EQ(FBob->ReadFrame(), Frame(4, 6, "1" + Rs + "just you"));
     FAnn->Send(BuildPrivate("99", "nobody"));
     EXPECT_EQ(FAnn->ReadFrame(), ServerLine("No user with the Id 99."));
     FAnn->Send(BuildFrame(4, 2, {MainChannel, "Ann: end"}));
@@ -178,12 +178,12 @@ TEST_F(TChatServerTest, UserInfoAndStateAreRebroadcastWithTheSendersId)
 {
     LoginPair();
     FAnn->Send(BuildUserInfo("Anna", "dog.gif"));
-    const std::string info = Frame(4, 13, "1" + std::string(1, RS) + "Anna" + RS + "dog.gif");
+    const std::string info = Frame(4, 13, "1" + Rs + "Anna" + RS + "dog.gif");
     EXPECT_EQ(FAnn->ReadFrame(), info);
     EXPECT_EQ(FBob->ReadFrame(), info);
     FBob->Send(BuildStatus(usAway));
-    EXPECT_EQ(FAnn->ReadFrame(), Frame(4, 14, "2" + std::string(1, RS) + "a"));
-    EXPECT_EQ(FBob->ReadFrame(), Frame(4, 14, "2" + std::string(1, RS) + "a"));
+    EXPECT_EQ(FAnn->ReadFrame(), Frame(4, 14, "2" + Rs + "a"));
+    EXPECT_EQ(FBob->ReadFrame(), Frame(4, 14, "2" + Rs + "a"));
 
     // The new nick is the one the sender check now asks for, and it is taken.
     FAnn->Send(BuildLine(mkWhisper, Font, "Anna", "renamed"));
@@ -193,8 +193,8 @@ TEST_F(TChatServerTest, UserInfoAndStateAreRebroadcastWithTheSendersId)
 
     TTestClient carl(FServer.Port());
     EXPECT_EQ(carl.Login("Carl")[2], Frame(4, 9,
-                                           "Anna" + std::string(1, GS) + "1" + GS + "dog.gif" + GS + "o" +
-                                               RS + User("Bob", "2", "a") + RS + User("Carl", "3")));
+                                           "Anna" + Gs + "1" + GS + "dog.gif" + GS + "o" + RS +
+                                               User("Bob", "2", "a") + RS + User("Carl", "3")));
 }
 
 TEST_F(TChatServerTest, RefusedConnectionsGetAnErrorFrameThenClose)
@@ -336,7 +336,7 @@ TEST(TChatServerNickTest, NicksThatPoseAsOthersAreRefusedAtLoginAndOnChange)
         {nbsp + "Carl", edge},
         {"Ca\x01rl", control},
         {"Ca\trl", control},
-        {"Ca" + std::string(1, GS) + "rl", control},
+        {"Ca" + Gs + "rl", control},
         {"Ca\x7Frl", control},
         {"Ca\xADrl", control}, // soft hyphen: invisible
         {"Ann", inUse + "Ann"},
@@ -385,7 +385,7 @@ TEST(TChatServerNickTest, NicksThatPoseAsOthersAreRefusedAtLoginAndOnChange)
 
         bob.Send(Frame(4, 13, std::string(MainChannel) + RS + c.Nick + RS + "dog.gif"));
         if (c.Refusal.empty()) {
-            EXPECT_EQ(bob.ReadUntil(4, 13), Frame(4, 13, "4" + std::string(1, RS) + c.Nick + RS + "dog.gif"));
+            EXPECT_EQ(bob.ReadUntil(4, 13), Frame(4, 13, "4" + Rs + c.Nick + RS + "dog.gif"));
             bobNick = c.Nick;
         } else {
             EXPECT_EQ(bob.ReadUntil(4, 1), ServerLine(c.Refusal));

@@ -207,14 +207,14 @@ TEST_F(TClusterTest, ThreeNodesActAsOneChannel)
     }
     // Requests, private messages, info and state cross nodes; the sender's Id is field 1.
     ann->Send(BuildPrivate("3", "psst"));
-    EXPECT_TRUE(carl->WaitFor(Frame(4, 6, "1" + std::string(1, RS) + "psst")));
+    EXPECT_TRUE(carl->WaitFor(Frame(4, 6, "1" + Rs + "psst")));
     carl->Send(BuildRequest("2"));
     EXPECT_TRUE(bob->WaitFor(Frame(4, 5, "3")));
     bob->Send(BuildStatus(usAway));
     bob->Send(BuildUserInfo("Bobby", "dog.gif"));
     for (TTestClient* client : {ann.get(), carl.get()}) {
-        EXPECT_TRUE(client->WaitFor(Frame(4, 14, "2" + std::string(1, RS) + StatusToLetter(usAway))));
-        EXPECT_TRUE(client->WaitFor(Frame(4, 13, "2" + std::string(1, RS) + "Bobby" + RS + "dog.gif")));
+        EXPECT_TRUE(client->WaitFor(Frame(4, 14, "2" + Rs + StatusToLetter(usAway))));
+        EXPECT_TRUE(client->WaitFor(Frame(4, 13, "2" + Rs + "Bobby" + RS + "dog.gif")));
     }
     bob->Send(BuildLine(mkWhisper, Font, "Bobby", "marker"));
     ann->Send(BuildPrivate("99", "nobody"));

@@ -119,9 +119,9 @@ TEST_F(TTlsServerTest, TlsAndPlainClientsShareOneChat)
     bob.Send(BuildLine(mkBasic, Font, "Bob", "from TLS"));
     EXPECT_TRUE(ann.WaitFor(Frame(4, 1, Font + GS + "Bob: from TLS")));
     bob.Send(BuildPrivate("1", "to plain"));
-    EXPECT_TRUE(ann.WaitFor(Frame(4, 6, "2" + std::string(1, RS) + "to plain")));
+    EXPECT_TRUE(ann.WaitFor(Frame(4, 6, "2" + Rs + "to plain")));
     ann.Send(BuildPrivate("2", "to TLS"));
-    EXPECT_TRUE(bob.WaitFor(Frame(4, 6, "1" + std::string(1, RS) + "to TLS")));
+    EXPECT_TRUE(bob.WaitFor(Frame(4, 6, "1" + Rs + "to TLS")));
 
     // Many lines at once: full records, split and joined anywhere, arrive whole and in order.
     std::string burst;
