@@ -52,7 +52,7 @@ std::string Announcement(const TSessionUser& user, const std::string& phrase, st
 
 TChatServer::TChatServer(asio::io_context& io, TServerOptions options)
     : FIo(io), FOptions(std::move(options)), FPressure(FOptions), FPlain(io), FTlsListener(io),
-      FRosterTimer(io)
+      FRosterTimer(io), FJoinRosterTimer(io)
 {
     const std::size_t fromDescriptors = DescriptorCeiling();
     FCeiling =
@@ -225,6 +225,7 @@ void TChatServer::Shutdown()
         listener->Retry.cancel();
     }
     FRosterTimer.cancel();
+    FJoinRosterTimer.cancel();
     std::vector<std::shared_ptr<TSession>> sessions;
     {
         std::lock_guard lock(FLock);
@@ -244,8 +245,7 @@ TChatServer::TNickClash TChatServer::Join(TSession& session)
     if (FCluster)
         return JoinCluster(session);
     TSessionUser& user = session.User();
-    TSharedFrame roster;
-    std::uint64_t version = 0;
+    std::uint64_t firstRoster = 0;
     {
         std::lock_guard lock(FLock);
         auto [it, added] = FByNick.emplace(NickKey(user.Nick), &session);
@@ -254,14 +254,13 @@ TChatServer::TNickClash TChatServer::Join(TSession& session)
         user.Id = std::to_string(FNextId++);
         FById.emplace(user.Id, &session);
         FMembers.push_back(&session);
-        roster = CurrentRosterLocked();
-        version = FRosterVersion;
+        firstRoster = FRosterVersion + 1;
     }
-    AfterJoin(session, roster, version);
+    AfterJoin(session, firstRoster);
     return std::nullopt;
 }
 
-void TChatServer::AfterJoin(TSession& session, const TSharedFrame& roster, std::uint64_t version)
+void TChatServer::AfterJoin(TSession& session, std::uint64_t firstRoster)
 {
     const TSessionUser& user = session.User();
     session.SetLoggedIn();
@@ -269,9 +268,12 @@ void TChatServer::AfterJoin(TSession& session, const TSharedFrame& roster, std::
     session.Loop().Add(&session);
     session.Send(ShareFrame(BuildWelcome()));
     session.Send(ShareFrame(BuildChannelList()));
-    session.Loop().SendJoinRoster(session, roster, version);
+    // The list comes next, whenever it is built; what arrives meanwhile waits behind it.
+    session.ReserveRoster(firstRoster);
+    session.Loop().AwaitRoster(session);
     Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.EnterPhrase, ServerText::Entered))));
     RosterChanged();
+    FLoops.front()->Run([this] { ThrottleJoinRoster(); });
 }
 
 TClusterUser TChatServer::ClusterUser(const TSessionUser& user) const
@@ -318,18 +320,16 @@ void TChatServer::FinishClusterJoin(const std::shared_ptr<TSession>& self, const
             return session.CloseWithError(NickClashText(user.Nick, claim.Value));
         return session.CloseWithError(FShuttingDown ? ServerText::ShuttingDown : ServerText::ClusterDown);
     }
-    TSharedFrame roster;
-    std::uint64_t version = 0;
+    std::uint64_t firstRoster = 0;
     {
         std::lock_guard lock(FLock);
         user.Id = claim.Value;
         FById.emplace(user.Id, &session);
         FMembers.push_back(&session);
         FRosterStale = true;
-        roster = CurrentRosterLocked();
-        version = FRosterVersion;
+        firstRoster = FRosterVersion + 1;
     }
-    AfterJoin(session, roster, version);
+    AfterJoin(session, firstRoster);
     session.ResumeAnswered();
 }
 
@@ -500,7 +500,7 @@ void TChatServer::Detach(std::shared_ptr<TSession> session)
 TSharedFrame TChatServer::CurrentRosterLocked()
 {
     //  4 | 9 | nick GS id GS avatar GS letter RS ... | US
-    // A join only appends, so a crowd joining costs one copy of the list per join, not a rebuild.
+    // A join only appends, so a crowd joining costs one copy of the list per list built, not a rebuild.
     if (FCluster) {
         BuildClusterRosterLocked();
         return FRoster;
@@ -562,6 +562,47 @@ void TChatServer::ThrottleRoster()
         if (!error && !FShuttingDown)
             BroadcastRoster();
     });
+}
+
+void TChatServer::ThrottleJoinRoster()
+{
+    if (FShuttingDown || FJoinRosterTimerArmed)
+        return;
+    // Each list built for newcomers is a buffer of its own until they have read it: building one
+    // per join would cost joins x list size in a crowd. Small lists still go out at once.
+    std::size_t size = 0;
+    {
+        std::lock_guard lock(FLock);
+        size = FRoster ? FRoster->size() : 0;
+    }
+    const auto gap = std::chrono::microseconds(size * 1000000 /
+                                               std::max<std::size_t>(FOptions.RosterBuildBytesPerSecond, 1));
+    const auto due = FLastJoinRoster + gap;
+    if (std::chrono::steady_clock::now() >= due)
+        return BuildJoinRoster();
+    FJoinRosterTimerArmed = true;
+    FJoinRosterTimer.expires_at(due);
+    FJoinRosterTimer.async_wait([this](const asio::error_code& error) {
+        FJoinRosterTimerArmed = false;
+        if (!error && !FShuttingDown)
+            BuildJoinRoster();
+    });
+}
+
+void TChatServer::BuildJoinRoster()
+{
+    FLastJoinRoster = std::chrono::steady_clock::now();
+    TSharedFrame roster;
+    std::uint64_t version = 0;
+    {
+        std::lock_guard lock(FLock);
+        roster = CurrentRosterLocked();
+        version = FRosterVersion;
+    }
+    for (auto& loop : FLoops) {
+        TEventLoop* target = loop.get();
+        target->Run([target, roster, version] { target->FanOutJoinRoster(roster, version); });
+    }
 }
 
 void TChatServer::BroadcastRoster()

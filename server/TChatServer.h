@@ -102,7 +102,7 @@ private:
     TClusterUser ClusterUser(const TSessionUser& user) const;
     TNickClash JoinCluster(TSession& session);
     void FinishClusterJoin(const std::shared_ptr<TSession>& session, const TClusterLink::TClaim& claim);
-    void AfterJoin(TSession& session, const TSharedFrame& roster, std::uint64_t version);
+    void AfterJoin(TSession& session, std::uint64_t firstRoster);
     TNickClash ChangeClusterUserInfo(TSession& session, std::string nick, std::string avatar);
     void FanOutLocal(const TSharedFrame& frame);
     void BuildClusterRosterLocked();
@@ -116,6 +116,8 @@ private:
     void RosterChanged();
     void ThrottleRoster();
     void BroadcastRoster();
+    void ThrottleJoinRoster();
+    void BuildJoinRoster();
     std::chrono::milliseconds RosterInterval();
 
     asio::io_context& FIo;
@@ -149,6 +151,10 @@ private:
     asio::steady_timer FRosterTimer;
     bool FRosterTimerArmed = false;
     std::chrono::steady_clock::time_point FLastRosterBroadcast{};
+    // Newcomers' lists, on the first loop only.
+    asio::steady_timer FJoinRosterTimer;
+    bool FJoinRosterTimerArmed = false;
+    std::chrono::steady_clock::time_point FLastJoinRoster{};
 
     // Cluster mode only: the users of other nodes by Id number (joining order), under FLock.
     std::map<std::uint64_t, TClusterUser> FRemote;

@@ -342,6 +342,10 @@ void TClusterLink::Resync()
 
 void TClusterLink::Refresh()
 {
+    // A refresh already due when the stop came would otherwise go on for ever and keep the loop,
+    // and so the process, alive.
+    if (FStopping)
+        return;
     FCommands.Command({"SET", Key("node:" + FNode), "1", "PX", LivenessMs});
     FCommands.Command(
         {"EVAL", ReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix, FChannelName, ""});

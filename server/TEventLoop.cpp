@@ -128,22 +128,23 @@ void TEventLoop::QueuePending()
 void TEventLoop::FanOutRoster(const TSharedFrame& roster, std::uint64_t version)
 {
     for (TSession* member : FMembers)
-        if (member->RosterVersion() != version)
+        if (member->RosterVersion() < version)
             member->SendRoster(roster, version);
 }
 
-void TEventLoop::SendJoinRoster(TSession& newcomer, const TSharedFrame& roster, std::uint64_t version)
+void TEventLoop::AwaitRoster(TSession& newcomer)
 {
-    // Every list built later holds every earlier newcomer, so a crowd joining keeps one list per
-    // loop waiting, not one (of up to megabytes) per newcomer.
-    std::erase_if(FAwaitingRoster, [&](const std::shared_ptr<TSession>& session) {
-        if (!session->Open() || !session->RosterWaiting())
-            return true;
-        session->SendRoster(roster, version);
-        return false;
-    });
-    newcomer.SendRoster(roster, version);
     FAwaitingRoster.push_back(newcomer.shared_from_this());
+}
+
+void TEventLoop::FanOutJoinRoster(const TSharedFrame& roster, std::uint64_t version)
+{
+    // One list for all who joined before it was built: a crowd joining shares it, not one (of up
+    // to megabytes) per newcomer. Those who joined after it wait for the next.
+    std::erase_if(FAwaitingRoster, [&](const std::shared_ptr<TSession>& session) {
+        session->SendRoster(roster, version);
+        return !session->Open() || !session->RosterReserved();
+    });
 }
 
 void TEventLoop::ScheduleFlush(std::shared_ptr<TSession> session)

@@ -61,8 +61,9 @@ public:
             QueuePending();
     }
     void FanOutRoster(const TSharedFrame& roster, std::uint64_t version);
-    // A newcomer's own list, which the earlier newcomers still waiting for theirs take instead.
-    void SendJoinRoster(TSession& newcomer, const TSharedFrame& roster, std::uint64_t version);
+    // Newcomers whose list has its place kept; each gets the first list built after it joined.
+    void AwaitRoster(TSession& newcomer);
+    void FanOutJoinRoster(const TSharedFrame& roster, std::uint64_t version);
     void ScheduleFlush(std::shared_ptr<TSession> session);
     // Sessions whose queue is past its high-water mark: checked for progress until it drains.
     void Watch(std::shared_ptr<TSession> session);

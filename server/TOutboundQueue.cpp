@@ -22,15 +22,25 @@ bool TOutboundQueue::Push(TSharedFrame frame)
 void TOutboundQueue::PushRoster(TSharedFrame roster)
 {
     if (RosterWaiting()) {
-        FWaiting[static_cast<std::size_t>(FRosterAt - FTaken - 1)] = std::move(roster);
+        WaitingRoster() = std::move(roster);
         return;
     }
     FWaiting.push_back(std::move(roster));
     FRosterAt = FTaken + FWaiting.size();
 }
 
+void TOutboundQueue::ReserveRoster()
+{
+    if (!RosterWaiting())
+        PushRoster(nullptr);
+}
+
 void TOutboundQueue::PushFinal(TSharedFrame frame)
 {
+    if (RosterReserved()) {
+        FWaiting.erase(FWaiting.begin() + static_cast<std::ptrdiff_t>(FRosterAt - FTaken - 1));
+        FRosterAt = 0;
+    }
     Append(std::move(frame));
 }
 
@@ -46,7 +56,7 @@ void TOutboundQueue::DiscardWaiting()
 
 const std::vector<TSharedFrame>& TOutboundQueue::TakeBatch(std::size_t maxFrames)
 {
-    while (!FWaiting.empty() && FBatch.size() < maxFrames) {
+    while (!FWaiting.empty() && FWaiting.front() && FBatch.size() < maxFrames) {
         if (++FTaken == FRosterAt)
             FBatchRosterBytes += FWaiting.front()->size() + EntryCost;
         FBatch.push_back(std::move(FWaiting.front()));

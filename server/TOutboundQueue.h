@@ -10,7 +10,9 @@
 // One client's frames waiting to be written, bounded in bytes. Frames are shared, so a line sent to
 // a thousand clients is one buffer. Only the newest user list matters: a newer one replaces an
 // older one that is still waiting. The list is the server's own frame and at most one waits, so it
-// is charged apart from the lines: a big roster never counts towards a client's bound.
+// is charged apart from the lines: a big roster never counts towards a client's bound. A newcomer's
+// list may be reserved before it is built: nothing behind the empty place is written until it is
+// filled, so the frames keep their order.
 class TOutboundQueue
 {
 public:
@@ -23,7 +25,9 @@ public:
     // always takes one frame, so a frame larger than the limit can still be sent.
     bool Push(TSharedFrame frame);
     void PushRoster(TSharedFrame roster);
-    // Queued even past the limit: the last word before a close.
+    // Keeps the list's place (unless one already waits) for a list pushed later.
+    void ReserveRoster();
+    // Queued even past the limit: the last word before a close. A list still to come is given up.
     void PushFinal(TSharedFrame frame);
     // Forgets what waits (not the batch under way), for a client that is being cut off.
     void DiscardWaiting();
@@ -32,8 +36,10 @@ public:
     const std::vector<TSharedFrame>& TakeBatch(std::size_t maxFrames);
     void BatchDone();
 
-    bool Waiting() const { return !FWaiting.empty(); }
+    // Something can be taken now: not only a reserved place.
+    bool Waiting() const { return !FWaiting.empty() && FWaiting.front(); }
     bool RosterWaiting() const { return FRosterAt > FTaken; }
+    bool RosterReserved() const { return RosterWaiting() && !WaitingRoster(); }
     bool Empty() const { return FWaiting.empty() && FBatch.empty(); }
     // Lines only, the batch under way included; the roster is not counted.
     std::size_t Bytes() const { return FBytes; }
@@ -41,6 +47,11 @@ public:
 private:
     bool Fits(std::size_t size) const;
     void Append(TSharedFrame frame);
+    TSharedFrame& WaitingRoster() { return FWaiting[static_cast<std::size_t>(FRosterAt - FTaken - 1)]; }
+    const TSharedFrame& WaitingRoster() const
+    {
+        return FWaiting[static_cast<std::size_t>(FRosterAt - FTaken - 1)];
+    }
 
     std::deque<TSharedFrame> FWaiting;
     std::vector<TSharedFrame> FBatch;

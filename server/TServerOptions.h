@@ -20,6 +20,8 @@ struct TServerOptions
     // A crowd joining must not cost a full user list per join per client.
     std::chrono::milliseconds RosterInterval{250};
     std::size_t RosterBytesPerSecond = 64u << 20;
+    // Lists built for newcomers: a crowd joining shares each, built at most at this rate.
+    std::size_t RosterBuildBytesPerSecond = 32u << 20;
     std::size_t MaxFrameSize = 64u << 10;
     // Generous for real names; every name is repeated in the user list each client gets.
     std::size_t MaxNickBytes = 64;

@@ -215,12 +215,18 @@ void TSession::Cut(std::string_view text)
 
 void TSession::SendRoster(TSharedFrame roster, std::uint64_t version)
 {
-    if (FState != EState::Open)
+    if (FState != EState::Open || version < FRosterFrom || version <= FRosterVersion)
         return;
     FLoop.SealBroadcasts();
     FQueue.PushRoster(std::move(roster));
     FRosterVersion = version;
     RequestFlush();
+}
+
+void TSession::ReserveRoster(std::uint64_t from)
+{
+    FRosterFrom = from;
+    FQueue.ReserveRoster();
 }
 
 void TSession::CloseWithError(std::string_view text)

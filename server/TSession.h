@@ -45,7 +45,11 @@ public:
     void Start(std::string refusal = {});
 
     void Send(TSharedFrame frame);
+    // Lists are numbered as they are built: an older one than the client has is not sent again,
+    // nor one built before the client joined, which would not hold it.
     void SendRoster(TSharedFrame roster, std::uint64_t version);
+    // A newcomer's list keeps its place after the login's frames until list `from` or a later one.
+    void ReserveRoster(std::uint64_t from);
     // The error frame, then a graceful close: the peer reads the text before the FIN.
     void CloseWithError(std::string_view text);
     // At once, without a word: for a peer that is gone or does not read.
@@ -77,7 +81,7 @@ public:
     TSessionUser& User() { return FUser; }
     const TSessionUser& User() const { return FUser; }
     std::uint64_t RosterVersion() const { return FRosterVersion; }
-    bool RosterWaiting() const { return FQueue.RosterWaiting(); }
+    bool RosterReserved() const { return FQueue.RosterReserved(); }
 
 private:
     enum class EState
@@ -139,6 +143,7 @@ private:
     TSessionUser FUser;
     std::string FCountedAddress;
     std::uint64_t FRosterVersion = 0;
+    std::uint64_t FRosterFrom = 0; // the first list that holds this client
     EState FState = EState::Open;
     bool FLoggedIn = false;
     bool FWriting = false;

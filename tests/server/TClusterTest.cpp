@@ -1,6 +1,7 @@
 #include "Codec.h"
 #include "ExpectedFrames.h"
 #include "Frames.h"
+#include "TClusterLink.h"
 #include "TTestClient.h"
 
 #include <asio/ip/tcp.hpp>
@@ -413,5 +414,70 @@ TEST_F(TClusterTest, RedisRestartMidTraffic)
     const auto frames = carl->Login("Carl");
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[2], Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2") + RS + User("Carl", "3")));
+}
+
+TEST_F(TClusterTest, ACrowdJoiningOverThreeNodesEndsWithTheWholeListEverywhere)
+{
+    for (int n = 1; n <= 3; ++n)
+        StartNode(n);
+    constexpr int PerNode = 40;
+    std::vector<std::unique_ptr<TTestClient>> clients;
+    for (int i = 0; i < 3 * PerNode; ++i) {
+        clients.push_back(Client(1 + i % 3));
+        clients.back()->Send(BuildLogin("u" + std::to_string(i), "cat.gif", "", ""));
+    }
+    const auto users = [](const std::string& frame) {
+        return frame.starts_with(std::string{4, 9}) ? std::count(frame.begin(), frame.end(), RS) + 1 : 0;
+    };
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(i);
+        TTestClient& client = *clients[i];
+        // The first list already holds the newcomer, and comes before anything the chat says.
+        const auto first = client.ReadUntil(4, 9);
+        ASSERT_TRUE(first);
+        const auto frames = client.Received();
+        ASSERT_EQ(frames.size(), 3u);
+        EXPECT_NE(first->find("u" + std::to_string(i) + GS), std::string::npos);
+        // However the joins were coalesced, the last list holds everybody.
+        std::string last = *first;
+        while (users(last) < 3 * PerNode) {
+            const auto next = client.ReadUntil(4, 9);
+            ASSERT_TRUE(next) << users(last) << " users in the last list";
+            EXPECT_GE(users(*next), users(last)) << "a list older than one already sent";
+            last = *next;
+        }
+    }
+}
+
+TEST_F(TClusterTest, AStopWhileTheLivenessRefreshIsDueLetsTheLoopEnd)
+{
+    // The link on a loop of the test's own: a refresh that had come due when the stop was handled
+    // kept re-arming itself, so the loop, and a stopping node, never ran out of work.
+    struct TQuietChannel : IClusterChannel
+    {
+        void ClusterFrame(const TSharedFrame&) override {}
+        void ClusterDeliver(const std::string&, const TSharedFrame&) override {}
+        void ClusterJoined(TClusterUser) override {}
+        void ClusterLeft(const std::string&) override {}
+        void ClusterNodeGone(const std::string&) override {}
+        void ClusterRoster(std::vector<TClusterUser>) override {}
+        std::vector<std::pair<TClusterUser, std::string>> ClusterLocalUsers() override { return {}; }
+    } channel;
+    asio::io_context io;
+    TClusterLink link(io, channel, "unix:" + FSocket, "n1");
+    bool ready = false;
+    link.OnReady = [&ready] { ready = true; };
+    link.Start();
+    for (int i = 0; i < 500 && !ready; ++i)
+        io.run_one_for(10ms);
+    ASSERT_TRUE(ready);
+    // The loop is held past the refresh period, then asked to stop: the due refresh completes
+    // in the same turn as the stop, after it.
+    asio::post(io, [&] {
+        std::this_thread::sleep_for(1200ms);
+        asio::post(io, [&] { link.Stop([] {}); });
+    });
+    io.run_for(5s);
+    EXPECT_TRUE(io.stopped()) << "the loop still had work 5 s after the stop";
 }
 } // namespace

@@ -54,6 +54,33 @@ TEST(TOutboundQueueTest, AWaitingRosterIsReplacedInItsPlace)
     EXPECT_EQ(*queue.TakeBatch(10).front(), std::string(20, 'R'));
 }
 
+TEST(TOutboundQueueTest, AReservedRosterHoldsBackWhatFollowsUntilItComes)
+{
+    TOutboundQueue queue(1 << 20);
+    queue.Push(Bytes(1, 'w'));
+    queue.ReserveRoster();
+    queue.Push(Bytes(1, 'e'));
+    ASSERT_EQ(queue.TakeBatch(10).size(), 1u);
+    queue.BatchDone();
+    EXPECT_FALSE(queue.Waiting());
+    EXPECT_FALSE(queue.Empty());
+    EXPECT_TRUE(queue.RosterReserved());
+    queue.PushRoster(Bytes(10, 'r'));
+    EXPECT_FALSE(queue.RosterReserved());
+    const auto& batch = queue.TakeBatch(10);
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(*batch[0], std::string(10, 'r'));
+    EXPECT_EQ(*batch[1], "e");
+    queue.BatchDone();
+
+    // A closing client gets its last word without waiting for a list.
+    queue.ReserveRoster();
+    queue.Push(Bytes(1, 'e'));
+    queue.PushFinal(Bytes(1, 'f'));
+    EXPECT_FALSE(queue.RosterReserved());
+    EXPECT_EQ(queue.TakeBatch(10).size(), 2u);
+}
+
 TEST(TOutboundQueueTest, TheRosterIsChargedApartFromTheLines)
 {
     // A list far over the bound is taken and leaves the whole bound to the lines, queued or in a batch.
