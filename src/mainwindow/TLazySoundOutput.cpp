@@ -1,8 +1,10 @@
 #include "TLazySoundOutput.h"
 
+#include "TLateLibrary.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QLibrary>
+#include <QFile>
 
 #include <utility>
 
@@ -24,8 +26,9 @@ TSoundOutput* TLazySoundOutput::Output()
         return FOutput.get();
     FTried = true;
     for (const QString& folder : std::as_const(FModuleFolders)) {
-        QLibrary module(QDir(folder).filePath(QString::fromLatin1(kModuleName)));
-        if (const auto create = reinterpret_cast<TCreate>(module.resolve("QuilloCreateSoundOutput"))) {
+        TLateLibrary module(
+            QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kModuleName))).toStdString());
+        if (const auto create = module.Function<TCreate>("QuilloCreateSoundOutput")) {
             FOutput.reset(create(FBaseFolder));
             break;
         }

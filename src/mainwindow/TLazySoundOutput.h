@@ -21,8 +21,8 @@ public:
     void PlayMelody(TPresetSound melody) override;
     void Beep() override;
 
-    // The file name of the module, without folder and suffix.
-    static constexpr const char* kModuleName = "libquillosound";
+    // The file name of the module, without folder.
+    static constexpr const char* kModuleName = "libquillosound.so";
 
 private:
     TSoundOutput* Output();

@@ -1,5 +1,6 @@
 #include "TPictureDecoder.h"
 
+#include "TLateLibrary.h"
 #include "TSkinError.h"
 
 #include <QBuffer>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <emf2svg.h>
 
 namespace {
@@ -48,10 +48,7 @@ using TEmf2Svg = decltype(&emf2svg);
 // every start-up several milliseconds.
 TEmf2Svg Emf2SvgFunction()
 {
-    static const TEmf2Svg function = [] {
-        void* library = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL);
-        return library ? reinterpret_cast<TEmf2Svg>(dlsym(library, "emf2svg")) : nullptr;
-    }();
+    static const TEmf2Svg function = TLateLibrary(QUILLO_EMF2SVG_SONAME).Function<TEmf2Svg>("emf2svg");
     return function;
 }
 

@@ -1,6 +1,7 @@
 #include "TSkinArchive.h"
 
 #include "Cp866.h"
+#include "TLateLibrary.h"
 #include "TSkinError.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 
 #include <zip.h>
 
-#include <dlfcn.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -35,19 +35,12 @@ struct TLibZip
 const TLibZip& LibZip()
 {
     static const TLibZip library = [] {
+        TLateLibrary file(QUILLO_LIBZIP_SONAME);
         TLibZip zip;
-        void* handle = dlopen(QUILLO_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            zip.Error = QString::fromLocal8Bit(dlerror());
-            return zip;
-        }
-#define QUILLO_ZIP_BIND(name)                                                                                \
-    zip.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                    \
-    if (zip.name == nullptr && zip.Error.isEmpty()) {                                                        \
-        zip.Error = QStringLiteral("%1 lacks %2").arg(QStringLiteral(QUILLO_LIBZIP_SONAME), #name);          \
-    }
+#define QUILLO_ZIP_BIND(name) zip.name = file.Function<decltype(&::name)>(#name);
         QUILLO_ZIP_FUNCTIONS(QUILLO_ZIP_BIND)
 #undef QUILLO_ZIP_BIND
+        zip.Error = QString::fromLocal8Bit(file.Error());
         return zip;
     }();
     return library;

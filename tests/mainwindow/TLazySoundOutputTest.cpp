@@ -1,7 +1,9 @@
 #include "TLazySoundOutput.h"
 
+#include "TLateLibrary.h"
+
 #include <QDir>
-#include <QLibrary>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,8 +12,9 @@ namespace {
 
 bool ModuleLoaded()
 {
-    return QLibrary(QDir(QStringLiteral(QUILLO_PROGRAM_DIR)).filePath(TLazySoundOutput::kModuleName))
-        .isLoaded();
+    return TLateLibrary::IsLoaded(
+        QFile::encodeName(QDir(QStringLiteral(QUILLO_PROGRAM_DIR)).filePath(TLazySoundOutput::kModuleName))
+            .toStdString());
 }
 
 // One process, one order: the module must not load before the first sound, and must then.
