@@ -1,0 +1,101 @@
+# cmake -DREADME=README.md -DLINKS=BUILD/target-links.txt -P CheckArchitecture.cmake
+# Fails when the README's architecture table and the build disagree: a target of src/, server/ or
+# tools/ missing from the table, a row naming no such target, or a row whose links are not its
+# targets' direct links. Names in parentheses are comments; the threads library and our warning
+# set are left out, as the table says.
+cmake_minimum_required(VERSION 3.25)
+set(names
+    "Qt6::Core=QtCore" "Qt6::Gui=QtGui" "Qt6::Widgets=QtWidgets" "Qt6::Network=QtNetwork" "Qt6::DBus=QtDBus"
+    "Qt6::Multimedia=QtMultimedia" "Qt6::Svg=QtSvg" "PkgConfig::XCB_OUTLINE=xcb" "PkgConfig::XCB_HOTKEY=xcb xcb-keysyms"
+    "PkgConfig::FONTCONFIG=fontconfig" "PkgConfig::LIBZIP=libzip" "PkgConfig::HIREDIS=hiredis" "OpenSSL::SSL=OpenSSL"
+    "asio_standalone=Asio" "dl=libdl")
+set(skipped Threads::Threads quillo_warnings)
+
+# Lines as a list: the semicolons inside them are kept apart first.
+function(read_lines file out)
+    file(READ ${file} text)
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REPLACE "\n" ";" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+read_lines(${LINKS} link_lines)
+set(ours "")
+foreach(line IN LISTS link_lines)
+    if(line MATCHES "^([^|]+)\\|([^|]*)\\|(.*)$")
+        list(APPEND ours ${CMAKE_MATCH_1})
+        string(REPLACE "<semicolon>" ";" links_of_${CMAKE_MATCH_1} "${CMAKE_MATCH_3}")
+    endif()
+endforeach()
+
+function(shown_name link out)
+    foreach(pair IN LISTS names)
+        string(FIND "${pair}" "=" at)
+        string(SUBSTRING "${pair}" 0 ${at} from)
+        if(from STREQUAL link)
+            math(EXPR at "${at} + 1")
+            string(SUBSTRING "${pair}" ${at} -1 to)
+            string(REPLACE " " ";" to "${to}")
+            set(${out} "${to}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    set(${out} "${link}" PARENT_SCOPE)
+endfunction()
+
+read_lines(${README} readme_lines)
+set(problems "")
+set(in_table "")
+foreach(line IN LISTS readme_lines)
+    # | `folder` | `target`, ... | links | holds |
+    if(NOT line MATCHES "^\\| `[^`]+` \\| (`[^|]+) \\| ([^|]+) \\| [^|]+ \\|$")
+        continue()
+    endif()
+    set(targets_cell "${CMAKE_MATCH_1}")
+    set(links_cell "${CMAKE_MATCH_2}")
+    string(REGEX MATCHALL "`[^`]+`" row_targets "${targets_cell}")
+    string(REPLACE "`" "" row_targets "${row_targets}")
+
+    set(expected "")
+    foreach(target IN LISTS row_targets)
+        if(NOT target IN_LIST ours)
+            string(APPEND problems "  the table names `${target}`, which the build does not have\n")
+            continue()
+        endif()
+        list(APPEND in_table ${target})
+        foreach(link IN LISTS links_of_${target})
+            if(link IN_LIST skipped OR link IN_LIST row_targets OR link MATCHES "^\\$<|_resources_")
+                continue()
+            endif()
+            shown_name("${link}" shown)
+            list(APPEND expected ${shown})
+        endforeach()
+    endforeach()
+
+    string(REGEX REPLACE "\\([^)]*\\)" "" listed "${links_cell}")
+    string(REGEX REPLACE "^nothing.*" "" listed "${listed}")
+    string(REGEX REPLACE "[,]|<semicolon>" " " listed "${listed}")
+    string(STRIP "${listed}" listed)
+    string(REGEX REPLACE " +" ";" listed "${listed}")
+    list(REMOVE_DUPLICATES expected)
+    list(SORT expected)
+    list(REMOVE_DUPLICATES listed)
+    list(SORT listed)
+    if(NOT expected STREQUAL listed)
+        string(REPLACE ";" ", " expected "${expected}")
+        string(REPLACE ";" ", " listed "${listed}")
+        string(APPEND problems "  ${targets_cell}: the build links ${expected}; the table says ${listed}\n")
+    endif()
+endforeach()
+
+foreach(target IN LISTS ours)
+    if(NOT target IN_LIST in_table)
+        string(APPEND problems "  `${target}` is missing from the table\n")
+    endif()
+endforeach()
+
+if(problems)
+    message(FATAL_ERROR "The README's architecture table does not match the build:\n${problems}")
+endif()
+list(LENGTH in_table count)
+message(STATUS "The README's architecture table matches the build's ${count} targets.")
