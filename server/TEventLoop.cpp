@@ -14,6 +14,8 @@ constexpr auto WatchPeriod = std::chrono::milliseconds(250);
 constexpr auto HoldPeriod = std::chrono::milliseconds(2);
 // The shared total of queued bytes is touched once per this much change on a loop.
 constexpr std::int64_t QueuedStep = 256 * 1024;
+// Bytes of user list put into the members' queues per round of writes.
+constexpr std::size_t RosterSliceBytes = 4u << 20;
 // Broadcasts held for a round are queued once they come to this much, so one frame stays small.
 constexpr std::size_t PendingBytes = 64 * 1024;
 
@@ -80,8 +82,12 @@ void TEventLoop::Remove(TSession* session)
 {
     SealBroadcasts();
     auto it = std::find(FMembers.begin(), FMembers.end(), session);
-    if (it != FMembers.end())
-        FMembers.erase(it);
+    if (it == FMembers.end())
+        return;
+    // Those behind it move up one: the list being handed out must not skip one of them.
+    if (static_cast<std::size_t>(it - FMembers.begin()) < FRosterNext)
+        --FRosterNext;
+    FMembers.erase(it);
 }
 
 void TEventLoop::FanOut(const TSharedFrame& frame)
@@ -127,9 +133,34 @@ void TEventLoop::QueuePending()
 
 void TEventLoop::FanOutRoster(const TSharedFrame& roster, std::uint64_t version)
 {
-    for (TSession* member : FMembers)
-        if (member->RosterVersion() < version)
-            member->SendRoster(roster, version);
+    // A newer list takes the place of one still being handed out, from the first member again;
+    // those who have it already are passed over.
+    const bool running = FRoster != nullptr;
+    FRoster = roster;
+    FRosterVersion = version;
+    FRosterNext = 0;
+    if (!running)
+        SpreadRoster();
+}
+
+void TEventLoop::SpreadRoster()
+{
+    // A list to thousands of members is gigabytes to write: written all in one round, it held
+    // every line behind it for as long. A slice goes into the queues per round of writes.
+    std::size_t bytes = 0;
+    while (FRosterNext < FMembers.size() && bytes < RosterSliceBytes) {
+        TSession* member = FMembers[FRosterNext++];
+        if (member->RosterVersion() >= FRosterVersion)
+            continue;
+        member->SendRoster(FRoster, FRosterVersion);
+        bytes += FRoster->size();
+    }
+    if (FRosterNext >= FMembers.size())
+        return FRoster.reset();
+    // The next slice comes with the next round, which must come even if this slice went only to
+    // members whose writes are still under way.
+    if (!FFlushPosted)
+        ScheduleRound();
 }
 
 void TEventLoop::AwaitRoster(TSession& newcomer)
@@ -182,6 +213,8 @@ void TEventLoop::FlushAll()
     FLastFlushEnd = std::chrono::steady_clock::now();
     FLastFlushCost = ThreadCpuTime() - start;
     PublishQueued();
+    if (FRoster)
+        SpreadRoster();
 }
 
 void TEventLoop::ChargeQueued(std::int64_t delta)

@@ -79,6 +79,7 @@ private:
     void ScheduleRound();
     void QueuePending();
     void FlushAll();
+    void SpreadRoster();
     void CheckWatched();
     void CheckHeld();
     void PublishQueued();
@@ -97,6 +98,10 @@ private:
     std::chrono::steady_clock::time_point FLastFlushEnd{};
     std::chrono::steady_clock::duration FLastFlushCost{};
     std::vector<std::shared_ptr<TSession>> FAwaitingRoster;
+    // The list being handed out a slice per round of writes, and the next member to get it.
+    TSharedFrame FRoster;
+    std::uint64_t FRosterVersion = 0;
+    std::size_t FRosterNext = 0;
     std::vector<std::shared_ptr<TSession>> FWatched;
     asio::steady_timer FWatchTimer;
     std::vector<std::shared_ptr<TSession>> FHeld;

@@ -312,6 +312,37 @@ TEST(TChatServerLimitsTest, AUserListFarOverTheQueueBoundReachesEveryone)
     }
 }
 
+TEST(TChatServerLimitsTest, AListHandedOutOverSeveralRoundsReachesEveryoneWhileMembersLeave)
+{
+    // 300 lists of 300 long entries are several slices of the list's hand-out; every tenth user
+    // leaving meanwhile shifts the members behind it.
+    TServerOptions options = TServerHarness::FastOptions();
+    options.Threads = 1;
+    TServerHarness server(options);
+    constexpr int Users = 300;
+    const std::string avatar(128, 'a');
+    std::vector<std::unique_ptr<TTestClient>> clients;
+    for (int i = 0; i < Users; ++i) {
+        clients.push_back(std::make_unique<TTestClient>(server.Port()));
+        std::string nick = std::to_string(i);
+        nick.resize(64, 'n');
+        clients.back()->Send(BuildLogin(nick, avatar, "", ""));
+        ASSERT_TRUE(clients.back()->ReadUntil(4, 9)) << i;
+    }
+    for (int i = 0; i < Users; i += 10)
+        clients[i]->Close();
+    constexpr int Staying = Users - Users / 10;
+    for (int i = 0; i < Users; ++i) {
+        if (i % 10 == 0)
+            continue;
+        SCOPED_TRACE(i);
+        std::optional<std::string> roster;
+        do
+            ASSERT_TRUE(roster = clients[i]->ReadUntil(4, 9, 10s));
+        while (std::count(roster->begin(), roster->end(), RS) != Staying - 1);
+    }
+}
+
 // A nick that could make its owner's lines read as somebody else's, or pass for a nick in use.
 TEST(TChatServerNickTest, NicksThatPoseAsOthersAreRefusedAtLoginAndOnChange)
 {
