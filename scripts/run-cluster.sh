@@ -39,7 +39,7 @@ cp -r "$program" "$second"
 # key of its own, since only one program can hold a key.
 sed -i 's/^AddressServer=.*/AddressServer=127.0.0.1/; s/^NickName=.*/NickName=First/; s/^Left=.*/Left=660/' \
     "$first/Quillo2000.ini"
-sed -i '/^HotKey=/d; s/^\[Chat\]$/[Chat]\nHotKey=Ctrl+D/' "$first/Quillo2000.ini"
+sed -i '/^HotKey=/d; s/^\[Chat\]\r\?$/&\nHotKey=Ctrl+D/' "$first/Quillo2000.ini"
 sed -i 's/^AddressServer=.*/AddressServer=127.0.0.3/; s/^NickName=.*/NickName=Second/; s/^Left=.*/Left=20/' \
     "$second/Quillo2000.ini"
 
