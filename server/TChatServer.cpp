@@ -20,6 +20,8 @@ constexpr auto AcceptRetryDelay = std::chrono::milliseconds(100);
 constexpr std::size_t ReservedDescriptors = 64;
 // Refused connections still being told why, beyond the ceiling; past these they are closed unheard.
 constexpr std::size_t RefusalSlack = 32;
+// Connections taken at one readiness of a listener.
+constexpr int AcceptsPerTurn = 64;
 
 std::size_t DescriptorCeiling()
 {
@@ -90,6 +92,8 @@ void TChatServer::Listen(TListener& listener, const std::string& address, std::u
     listener.Acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
     listener.Acceptor.bind(endpoint);
     listener.Acceptor.listen(asio::socket_base::max_listen_connections);
+    // For taking the rest of a burst without waiting again; the waits themselves are the reactor's.
+    listener.Acceptor.non_blocking(true);
     Accept(listener);
 }
 
@@ -138,37 +142,50 @@ void TChatServer::OnAccepted(TListener& listener, const asio::error_code& error,
 {
     if (FShuttingDown || error == asio::error::operation_aborted)
         return;
-    if (error) {
-        // Out of descriptors or the like: try again shortly instead of spinning.
-        listener.Retry.expires_after(AcceptRetryDelay);
-        listener.Retry.async_wait([this, &listener](const asio::error_code& waitError) {
-            if (!waitError && !FShuttingDown)
-                Accept(listener);
-        });
-        return;
+    asio::error_code acceptError = error;
+    TEventLoop* target = &loop;
+    // A loop busy writing comes back to the acceptor once per turn: a burst of connections is
+    // taken now, up to a bound, rather than one per turn.
+    for (int taken = 1; !acceptError; ++taken) {
+        TakeConnection(listener, std::move(socket), *target);
+        if (taken == AcceptsPerTurn)
+            return Accept(listener);
+        target = FLoops[FNextLoop % FLoops.size()].get();
+        socket = listener.Acceptor.accept(target->Io(), acceptError);
+        if (!acceptError)
+            ++FNextLoop;
     }
+    // Nothing more waiting, or a peer gone before it was taken.
+    if (acceptError == asio::error::would_block || acceptError == asio::error::try_again ||
+        acceptError == asio::error::connection_aborted)
+        return Accept(listener);
+    // Out of descriptors or the like: try again shortly instead of spinning.
+    listener.Retry.expires_after(AcceptRetryDelay);
+    listener.Retry.async_wait([this, &listener](const asio::error_code& waitError) {
+        if (!waitError && !FShuttingDown)
+            Accept(listener);
+    });
+}
+
+void TChatServer::TakeConnection(TListener& listener, asio::ip::tcp::socket socket, TEventLoop& loop)
+{
     asio::error_code endpointError;
     const asio::ip::tcp::endpoint peer = socket.remote_endpoint(endpointError);
-    if (endpointError) {
-        Accept(listener);
+    if (endpointError)
         return;
-    }
     auto session =
         std::make_shared<TSession>(*this, loop, std::move(socket), listener.Tls ? FTls->Current() : nullptr);
     std::string refusal;
     {
         std::lock_guard lock(FLock);
-        if (FOpenSockets.load(std::memory_order_relaxed) >= FCeiling + RefusalSlack) {
-            // Even the refusals would eat the reserve: closed unheard.
-            Accept(listener);
+        // Even the refusals would eat the reserve: closed unheard.
+        if (FOpenSockets.load(std::memory_order_relaxed) >= FCeiling + RefusalSlack)
             return;
-        }
         refusal = Admit(Unmapped(peer.address()), *session);
         FSessions.insert(session);
         FOpenSockets.fetch_add(1, std::memory_order_relaxed);
     }
     loop.Run([session, refusal = std::move(refusal)]() mutable { session->Start(std::move(refusal)); });
-    Accept(listener);
 }
 
 std::string TChatServer::Admit(const asio::ip::address& address, TSession& session)

@@ -111,6 +111,8 @@ private:
     void SweepAddresses(std::chrono::steady_clock::time_point now);
     void OnAccepted(TListener& listener, const asio::error_code& error, asio::ip::tcp::socket socket,
                     TEventLoop& loop);
+    // A new connection's session, started on its loop unless the reserve of descriptors is gone.
+    void TakeConnection(TListener& listener, asio::ip::tcp::socket socket, TEventLoop& loop);
     void Leave(const std::shared_ptr<TSession>& session);
     TSharedFrame CurrentRosterLocked();
     void RosterChanged();
