@@ -16,6 +16,12 @@ constexpr auto HoldPeriod = std::chrono::milliseconds(2);
 constexpr std::int64_t QueuedStep = 256 * 1024;
 // Bytes of user list put into the members' queues per round of writes.
 constexpr std::size_t RosterSliceBytes = 4u << 20;
+// Sessions written in one go before the loop turns to its other work, and how often lines handled
+// meanwhile are queued for the members the round has not come to yet.
+constexpr std::size_t SliceSessions = 256;
+constexpr auto SealEvery = std::chrono::milliseconds(4);
+// The wait before a round, as a share of the last round's CPU time.
+constexpr int RoundWaitPercent = 30;
 // Broadcasts held for a round are queued once they come to this much, so one frame stays small.
 constexpr std::size_t PendingBytes = 64 * 1024;
 
@@ -189,9 +195,10 @@ void TEventLoop::ScheduleRound()
 {
     FFlushPosted = true;
     // Everything handled before the flush runs goes out in one gathered write per client. Under
-    // load a round of writes waits as long as the last one cost in CPU, so that at most half the
-    // time goes to writing and each write carries more: a write costs far more than its bytes.
-    const auto earliest = FLastFlushEnd + FLastFlushCost;
+    // load a round of writes waits a share of what the last one cost in CPU, so that each write
+    // carries more (a write costs far more than its bytes) and the loop keeps time for its reads.
+    // A line waits at most about one round and its wait: the share trades that against CPU.
+    const auto earliest = FLastFlushEnd + FLastFlushCost * RoundWaitPercent / 100;
     if (std::chrono::steady_clock::now() >= earliest)
         return asio::post(FIo, [this] { FlushAll(); });
     FFlushTimer.expires_at(earliest);
@@ -203,15 +210,39 @@ void TEventLoop::ScheduleRound()
 
 void TEventLoop::FlushAll()
 {
+    // A round goes out in slices with the loop's other work between them: reads (logins among
+    // them) wait for one slice, not for thousands of writes, and lines handled meanwhile reach the
+    // members the round has not come to yet.
     const auto start = ThreadCpuTime();
+    FLastSeal = std::chrono::steady_clock::now();
     SealBroadcasts();
-    FFlushPosted = false;
-    std::vector<std::shared_ptr<TSession>> dirty;
-    dirty.swap(FDirty);
-    for (const auto& session : dirty)
-        session->Flush();
+    FRound.swap(FDirty);
+    FRoundAt = 0;
+    FRoundCost = ThreadCpuTime() - start;
+    FlushSlice();
+}
+
+void TEventLoop::FlushSlice()
+{
+    const auto start = ThreadCpuTime();
+    // Each queuing costs a look at every member: within a round, at most every few milliseconds.
+    if (std::chrono::steady_clock::now() - FLastSeal >= SealEvery) {
+        FLastSeal = std::chrono::steady_clock::now();
+        SealBroadcasts();
+    }
+    const std::size_t end = std::min(FRound.size(), FRoundAt + SliceSessions);
+    for (; FRoundAt < end; ++FRoundAt)
+        FRound[FRoundAt]->Flush();
+    FRoundCost += ThreadCpuTime() - start;
+    if (FRoundAt < FRound.size())
+        return asio::post(FIo, [this] { FlushSlice(); });
+    FRound.clear();
     FLastFlushEnd = std::chrono::steady_clock::now();
-    FLastFlushCost = ThreadCpuTime() - start;
+    FLastFlushCost = FRoundCost;
+    FFlushPosted = false;
+    // What came in during the round waits for the next, which keeps its distance.
+    if (!FDirty.empty() || !FPending.empty())
+        ScheduleRound();
     PublishQueued();
     if (FRoster)
         SpreadRoster();

@@ -80,6 +80,7 @@ private:
     void QueuePending();
     void FlushAll();
     void SpreadRoster();
+    void FlushSlice();
     void CheckWatched();
     void CheckHeld();
     void PublishQueued();
@@ -93,7 +94,11 @@ private:
     std::vector<TSharedFrame> FPending; // broadcasts not yet in the members' queues
     std::size_t FPendingBytes = 0;
     std::vector<std::shared_ptr<TSession>> FDirty;
-    bool FFlushPosted = false;
+    std::vector<std::shared_ptr<TSession>> FRound; // being written, from FRoundAt on
+    std::size_t FRoundAt = 0;
+    std::chrono::steady_clock::duration FRoundCost{};
+    std::chrono::steady_clock::time_point FLastSeal{};
+    bool FFlushPosted = false; // a round is due or under way
     asio::steady_timer FFlushTimer;
     std::chrono::steady_clock::time_point FLastFlushEnd{};
     std::chrono::steady_clock::duration FLastFlushCost{};
