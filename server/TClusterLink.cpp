@@ -385,7 +385,9 @@ void TClusterLink::Apply(std::string_view message)
         return; // our own, already fanned out here
     if (event->Seq != 0) {
         std::uint64_t& last = FSeen[node];
-        const bool gap = last != 0 && event->Seq != last + 1 && event->Seq != 1;
+        // Only a number past the next is a gap: the event that showed one is handled again after
+        // the roster has been read, and must not show it again (a new run of a node starts at 1).
+        const bool gap = last != 0 && event->Seq > last + 1;
         last = event->Seq;
         if (gap) {
             // A missed leave would leave a ghost in the list: read the roster anew.

@@ -374,6 +374,28 @@ TEST_F(TClusterTest, DroppedSubscriberReadsTheRosterAnew)
     EXPECT_TRUE(crossed);
 }
 
+TEST_F(TClusterTest, ASkippedEventNumberMakesTheNodeReadTheRosterAnew)
+{
+    StartNode(1);
+    auto ann = Client(1);
+    ann->Login("Ann");
+    const auto publish = [this](const std::string& message) {
+        TChild(std::vector<std::string>{REDIS_CLI, "-s", FSocket, "PUBLISH", "quillo:{main}:events", message},
+               true);
+    };
+    // A user whom only the events announce (Redis' roster never held it).
+    publish(std::string("J ghost 1 7") + GS + "Ghost" + GS + "cat.gif" + GS + StatusToLetter(usNormal) + GS +
+            "ghost");
+    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Ghost", "7"))));
+    // Its event 2 (say, its leave) never came: event 3 shows the gap, the roster is read again,
+    // and the event that showed it is still handled, once.
+    publish("F ghost 3 " + ServerLine("after the gap"));
+    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1"))));
+    publish("F ghost 4 " + ServerLine("next"));
+    EXPECT_TRUE(ann->WaitFor(ServerLine("next")));
+    EXPECT_EQ(Count(ann->Received(), ServerLine("after the gap")), 1u);
+}
+
 TEST_F(TClusterTest, CleanStopRemovesItsUsersAtOnce)
 {
     StartNode(1);
