@@ -7,9 +7,9 @@
 #   QUILLO_BENCH_CLIENTS=N      clients of the line runs (default 3000)
 #   QUILLO_BENCH_RATE=R         lines per second offered (default 300)
 #   QUILLO_BENCH_IDLE=N         idle clients over three nodes (default 30000)
-#   QUILLO_BENCH_NODE_CPUS=A,B,C  one core per node (default 11,12,13)
-#   QUILLO_BENCH_REDIS_CPUS=L   redis-server's cores (default 14)
-#   QUILLO_BENCH_LOAD_CPUS=L    the generators' cores (default 11-14)
+#   QUILLO_BENCH_NODE_CPUS=A,B,C  one core per node (default 0,1,2)
+#   QUILLO_BENCH_REDIS_CPUS=L   redis-server's cores (default 3)
+#   QUILLO_BENCH_LOAD_CPUS=L    the generators' cores (default 3-5)
 #   QUILLO_BENCH_RUNS="lines idle"  which parts to run (default both)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,9 +19,9 @@ seconds=${QUILLO_BENCH_SECONDS:-10}
 clients=${QUILLO_BENCH_CLIENTS:-3000}
 rate=${QUILLO_BENCH_RATE:-300}
 idle=${QUILLO_BENCH_IDLE:-30000}
-IFS=, read -r -a node_cpus <<<"${QUILLO_BENCH_NODE_CPUS:-11,12,13}"
-redis_cpus=${QUILLO_BENCH_REDIS_CPUS:-14}
-load_cpus=${QUILLO_BENCH_LOAD_CPUS:-11-14}
+IFS=, read -r -a node_cpus <<<"${QUILLO_BENCH_NODE_CPUS:-0,1,2}"
+redis_cpus=${QUILLO_BENCH_REDIS_CPUS:-3}
+load_cpus=${QUILLO_BENCH_LOAD_CPUS:-3-5}
 
 for tool in "$bin/quillo-server" "$bin/quillo-load"; do
     [ -x "$tool" ] || { echo "missing $tool: build the targets quillo-server and quillo-load" >&2; exit 2; }
@@ -117,10 +117,25 @@ measure() { # label nodes mode [load options...]: one set of nodes, generators s
             >>"$results" 2>&1 &
         gens+=($!)
     done
+    # The peak while the clients are there: the clients' leaving at the end is not part of it.
+    local sampler
+    (
+        while :; do
+            for n in $(seq "$nodes"); do
+                awk -v n="$n" '/^VmRSS/ { print n, $2 }' "/proc/${node_pids[$((n - 1))]}/status" 2>/dev/null
+            done
+            sleep 0.5
+        done
+    ) >"$work/rss.$label" &
+    sampler=$!
     for p in "${gens[@]}"; do wait "$p" || echo "RESULT label=$label failed=1" >>"$results"; done
+    kill "$sampler" 2>/dev/null || true
+    wait "$sampler" 2>/dev/null || true
     local n stats=
     for n in $(seq "$nodes"); do
         stats+=" node${n}_cpu_s=$(cpu_s "${node_pids[$((n - 1))]}") node${n}_peak_mb=$(peak_mb "${node_pids[$((n - 1))]}")"
+        stats+=" node${n}_held_peak_mb=$(awk -v n="$n" '$1 == n && $2 > m { m = $2 } END { printf "%.0f", m / 1024 }' \
+            "$work/rss.$label")"
     done
     [ "$mode" = cluster ] && stats+=" redis_cpu_s=$(awk -v a="$(cpu_s "$redis_pid")" -v b="$redis_before" \
         'BEGIN { printf "%.2f", a - b }') redis_peak_mb=$(peak_mb "$redis_pid")"
