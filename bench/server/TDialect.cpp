@@ -22,7 +22,8 @@ bool ParsePayload(std::string_view payload, TParsedMessage& parsed)
 
 std::string NickOf(int client, std::size_t padTo)
 {
-    std::string nick = "u" + std::to_string(client);
+    // 'u', not "u": GCC 12 at -O3 warns falsely (-Wrestrict, its bug 105651) on a literal + a temporary.
+    std::string nick = 'u' + std::to_string(client);
     if (nick.size() < padTo)
         nick.resize(padTo, '_');
     return nick;

@@ -156,8 +156,7 @@ TEST_F(TChatServerTest, FramesToOneClientKeepTheirPlaceAmongTheLines)
         TTestClient* Reader;
         std::string Expected;
     } cases[] = {
-        {"private message", BuildPrivate("2", "between"), FBob.get(),
-         Frame(4, 6, "1" + std::string(1, RS) + "between")},
+        {"private message", BuildPrivate("2", "between"), FBob.get(), Frame(4, 6, "1" + Rs + "between")},
         {"refusal to the sender", BuildLine(mkWhisper, Font, "Bob", "not Ann"), FAnn.get(),
          ServerLine(refused)},
     };

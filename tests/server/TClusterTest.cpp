@@ -446,7 +446,8 @@ TEST_F(TClusterTest, ACrowdJoiningOverThreeNodesEndsWithTheWholeListEverywhere)
     std::vector<std::unique_ptr<TTestClient>> clients;
     for (int i = 0; i < 3 * PerNode; ++i) {
         clients.push_back(Client(1 + i % 3));
-        clients.back()->Send(BuildLogin("u" + std::to_string(i), "cat.gif", "", ""));
+        // 'u', not "u": GCC 12 -O3 warns falsely (-Wrestrict, its bug 105651) on a literal + a temporary.
+        clients.back()->Send(BuildLogin('u' + std::to_string(i), "cat.gif", "", ""));
     }
     const auto users = [](const std::string& frame) {
         return frame.starts_with(std::string{4, 9}) ? std::count(frame.begin(), frame.end(), RS) + 1 : 0;
