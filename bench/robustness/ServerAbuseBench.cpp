@@ -4,7 +4,7 @@
 // it takes to drop the abusers once their login time-out has passed.
 // Then as many connections each hold an unfinished frame just under the size limit: the memory that
 // costs the server is the bound per connection.
-//   robustness-server-abuse [--abusers N] [--heavy N] [--samples N] [--login-timeout SECONDS]
+//   ServerAbuseBench [--abusers N] [--heavy N] [--samples N] [--login-timeout SECONDS]
 #include "Codec.h"
 #include "Frames.h"
 
