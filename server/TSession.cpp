@@ -22,7 +22,7 @@ constexpr std::size_t ReadChunk = 16 * 1024;
 // Frames below this are copied together into one piece; larger ones are written from the shared
 // buffer itself.
 constexpr std::size_t CopyBelow = 2048;
-// A session keeps no more scratch than this between writes, so idle clients stay small.
+// A session with more to write keeps no more scratch than this between its writes.
 constexpr std::size_t KeptScratch = 64 * 1024;
 } // namespace
 
@@ -344,7 +344,8 @@ void TSession::OnWritten(const asio::error_code& error)
     const std::size_t before = FQueue.Bytes();
     FQueue.BatchDone();
     ChargeSince(before);
-    if (FCopy.capacity() > KeptScratch)
+    // Nothing more to write: no scratch is kept, so thousands of idle clients cost none.
+    if (FCopy.capacity() > KeptScratch || FQueue.Empty())
         std::string().swap(FCopy);
     if (FState == EState::Closed)
         return;
