@@ -114,6 +114,12 @@ void TChatServer::WhenReady(std::function<void()> ready)
     FCluster->OnReady = std::move(ready);
 }
 
+void TChatServer::WhenNameTaken(std::function<void()> failed)
+{
+    if (FCluster)
+        FCluster->OnNameTaken = std::move(failed);
+}
+
 TChatServer::~TChatServer()
 {
     // After a shutdown the other loops finish their goodbyes; otherwise they stop where they are.

@@ -55,6 +55,8 @@ public:
     void Shutdown();
     // Runs `ready` once the server can take logins: at once alone, in a cluster once it is joined.
     void WhenReady(std::function<void()> ready);
+    // Runs `failed` if another live node of the cluster already has this node's name.
+    void WhenNameTaken(std::function<void()> failed);
 
     // The nick in use that a wanted nick reads as (NickKey), when the change or login was refused.
     using TNickClash = std::optional<std::string>;

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <hiredis/hiredis.h>
 #include <iostream>
+#include <random>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -17,6 +19,19 @@ constexpr auto RefreshPeriod = std::chrono::milliseconds(1000);
 constexpr const char* LivenessMs = "3000";
 constexpr auto MaxBackoff = std::chrono::milliseconds(2000);
 constexpr auto StopWait = std::chrono::milliseconds(1000);
+// A name held by another run is waited for this long (its liveness running out, if that run is
+// dead) before this node gives up: a live holder refreshes it every second.
+constexpr auto NameWait = std::chrono::milliseconds(4500);
+constexpr auto NameRetry = std::chrono::milliseconds(250);
+
+// The liveness key holds the token of the run that owns the node's name: set or refreshed only
+// when free or already ours, so two live nodes of one name cannot both run.
+constexpr const char* LivenessScript = R"(
+local held = redis.call('GET', KEYS[1])
+if held and held ~= ARGV[1] then return 0 end
+redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2])
+return 1
+)";
 
 // Claims a nick key for a new Id and announces the user, or names the holder. A refused claim
 // still uses its sequence number, so that nobody reads the hole as a lost event.
@@ -196,6 +211,8 @@ TClusterLink::TClusterLink(asio::io_context& io, IClusterChannel& channel, std::
       FChannelName(FPrefix + "events"), FCommands(io, address, password), FEvents(io, address, password),
       FRetry(io), FRefresh(io)
 {
+    std::random_device random;
+    FToken = std::to_string(random()) + "-" + std::to_string(random()) + "-" + std::to_string(getpid());
     for (TRedisConnection* connection : {&FCommands, &FEvents}) {
         connection->OnUp = [this] { OnUp(); };
         connection->OnDown = [this] { OnDown(); };
@@ -283,15 +300,43 @@ void TClusterLink::OnUp()
 void TClusterLink::Register()
 {
     FResyncing = true;
-    if (!FEverRegistered) {
-        // A node restarted under its name before its liveness ran out would keep its last run's
-        // users in everybody's list.
-        FEverRegistered = true;
-        ++FOwnReaps;
-        FCommands.Command({"EVAL", ReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix,
-                           FChannelName, FNode});
-    }
-    FCommands.Command({"SET", Key("node:" + FNode), "1", "PX", LivenessMs});
+    if (!FEverRegistered)
+        return ClaimName(std::chrono::steady_clock::now() + NameWait);
+    RegisterUsers();
+}
+
+void TClusterLink::ClaimName(std::chrono::steady_clock::time_point giveUpAt)
+{
+    FCommands.Command({"EVAL", LivenessScript, "1", Key("node:" + FNode), FToken, LivenessMs},
+                      [this, giveUpAt, alive = FAlive](redisReply* reply) {
+                          if (!*alive || !reply || FStopping || !FResyncing)
+                              return; // lost: the reconnection starts over
+                          if (reply->type == REDIS_REPLY_INTEGER && reply->integer == 1) {
+                              // A node restarted under its name before its liveness ran out would keep its
+                              // last run's users in everybody's list.
+                              FEverRegistered = true;
+                              ++FOwnReaps;
+                              FCommands.Command({"EVAL", ReapScript, "3", Key("nodes"), Key("nicks"),
+                                                 Key("users"), FPrefix, FChannelName, FNode});
+                              return RegisterUsers();
+                          }
+                          if (std::chrono::steady_clock::now() >= giveUpAt) {
+                              FStopping = true;
+                              if (OnNameTaken)
+                                  OnNameTaken();
+                              return;
+                          }
+                          FRetry.expires_after(NameRetry);
+                          FRetry.async_wait([this, giveUpAt, alive](const asio::error_code& error) {
+                              if (!error && *alive && !FStopping && FResyncing)
+                                  ClaimName(giveUpAt);
+                          });
+                      });
+}
+
+void TClusterLink::RegisterUsers()
+{
+    FCommands.Command({"EVAL", LivenessScript, "1", Key("node:" + FNode), FToken, LivenessMs});
     FCommands.Command({"SADD", Key("nodes"), FNode});
     const auto locals = FChannel.ClusterLocalUsers();
     std::vector<std::string> forget = {"EVAL",       ForgetScript, "3",
@@ -346,7 +391,7 @@ void TClusterLink::Refresh()
     // and so the process, alive.
     if (FStopping)
         return;
-    FCommands.Command({"SET", Key("node:" + FNode), "1", "PX", LivenessMs});
+    FCommands.Command({"EVAL", LivenessScript, "1", Key("node:" + FNode), FToken, LivenessMs});
     FCommands.Command(
         {"EVAL", ReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix, FChannelName, ""});
     FRefresh.expires_after(RefreshPeriod);

@@ -82,12 +82,16 @@ public:
     static std::string Record(const TClusterUser& user);
     // Runs once, the first time the link has registered and read the roster.
     std::function<void()> OnReady;
+    // Another live node holds this node's name: the link has given up and does nothing more.
+    std::function<void()> OnNameTaken;
 
 private:
     void Connect();
     void OnUp();
     void OnDown();
     void Register();
+    void ClaimName(std::chrono::steady_clock::time_point giveUpAt);
+    void RegisterUsers();
     void Refresh();
     void Resync();
     void OnMessage(std::string_view message);
@@ -99,6 +103,7 @@ private:
     asio::io_context& FIo;
     IClusterChannel& FChannel;
     std::string FNode;
+    std::string FToken; // this run's, in the liveness key
     std::string FPrefix;
     std::string FChannelName;
     TRedisConnection FCommands;

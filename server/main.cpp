@@ -73,7 +73,16 @@ int main(int argc, char** argv)
                 add("TLS ", server.TlsEndpoint());
             std::cout << "quillo-server listening on " << where << std::endl;
         });
+        int status = 0;
+        server.WhenNameTaken([&] {
+            std::cerr << "quillo-server: another node named \"" << server.Options().Node
+                      << "\" is running in this cluster: give this one another --node name\n";
+            status = 1;
+            io.stop();
+        });
         io.run();
+        if (status != 0)
+            return status;
     } catch (const std::exception& error) {
         std::cerr << "quillo-server: " << error.what() << "\n";
         return 1;

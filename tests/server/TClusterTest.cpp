@@ -72,6 +72,19 @@ public:
         FPid = -1;
     }
     const std::string& Line() const { return FLine; }
+    // Its exit status once it has ended by itself; -1 if it did not within the wait.
+    int Wait(std::chrono::milliseconds wait)
+    {
+        for (auto left = wait; left > 0ms; left -= 10ms) {
+            int status = 0;
+            if (waitpid(FPid, &status, WNOHANG) == FPid) {
+                FPid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
 
 private:
     pid_t FPid = -1;
@@ -394,6 +407,20 @@ TEST_F(TClusterTest, ASkippedEventNumberMakesTheNodeReadTheRosterAnew)
     publish("F ghost 4 " + ServerLine("next"));
     EXPECT_TRUE(ann->WaitFor(ServerLine("next")));
     EXPECT_EQ(Count(ann->Received(), ServerLine("after the gap")), 1u);
+}
+
+TEST_F(TClusterTest, ASecondLiveNodeOfOneNameIsRefused)
+{
+    StartNode(1);
+    auto ann = Client(1);
+    ann->Login("Ann");
+    // The same name on another address: it waits for the name longer than a dead run's liveness
+    // lasts, then gives up without ever being ready, and without touching node 1's users.
+    TChild twin(NodeArgs(2, 0, false, {"--node", "n1"}), true);
+    EXPECT_EQ(twin.Line(), "");
+    EXPECT_EQ(twin.Wait(3s), 1);
+    auto bob = Client(1);
+    EXPECT_EQ(bob->Login("Bob")[2], Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2")));
 }
 
 TEST_F(TClusterTest, CleanStopRemovesItsUsersAtOnce)
