@@ -140,6 +140,10 @@ void TLoadClient::OnReadable(const asio::error_code& error)
     }
 }
 
+namespace {
+constexpr std::size_t KeptPartial = 16 * 1024;
+} // namespace
+
 void TLoadClient::Consume(std::string_view chunk)
 {
     const char terminator = FShard.Dialect().Terminator();
@@ -151,7 +155,12 @@ void TLoadClient::Consume(std::string_view chunk)
         }
         FPartial.append(chunk.substr(0, end));
         Handle(FPartial);
-        FPartial.clear();
+        // A user list of thousands is kept only while it is read: 30,000 idle clients each keeping
+        // the room of their largest list held 10 GB in each generator.
+        if (FPartial.capacity() > KeptPartial)
+            std::string().swap(FPartial);
+        else
+            FPartial.clear();
         chunk.remove_prefix(end + 1);
     }
     for (std::size_t end; (end = chunk.find(terminator)) != std::string_view::npos;
