@@ -52,7 +52,7 @@ class TClusterLink
 public:
     struct TClaim
     {
-        enum EResult
+        enum TResult
         {
             Claimed,
             Clash,

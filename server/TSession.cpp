@@ -50,7 +50,7 @@ void TSession::Log(std::string_view what)
 void TSession::OnHandshake(const asio::error_code& error)
 {
     FHandshaking = false;
-    if (FState == EState::Closed)
+    if (FState == TState::Closed)
         return;
     if (error) {
         Log("TLS handshake failed (" + error.message() + "), closed");
@@ -88,7 +88,7 @@ void TSession::Start(std::string refusal)
 
 void TSession::Send(TSharedFrame frame)
 {
-    if (FState != EState::Open)
+    if (FState != TState::Open)
         return;
     FLoop.SealBroadcasts();
     const std::size_t before = FQueue.Bytes();
@@ -130,7 +130,7 @@ void TSession::LeaveCongestion()
 
 bool TSession::CheckProgress(TClock::time_point now)
 {
-    if (FState != EState::Open) {
+    if (FState != TState::Open) {
         FWatched = false;
         return false;
     }
@@ -177,7 +177,7 @@ void TSession::SpendLineToken()
 
 bool TSession::StillHeld()
 {
-    if (FState != EState::Open)
+    if (FState != TState::Open)
         return false;
     if (FOutOfBudget)
         RefillBudget();
@@ -188,18 +188,18 @@ void TSession::ResumeAnswered()
 {
     FAwaitingAnswer = false;
     // A closing session has its own reads; a second one must not start beside them.
-    if (FState == EState::Open)
+    if (FState == TState::Open)
         ResumeReading();
 }
 
 void TSession::ResumeReading()
 {
-    if (FState == EState::Closed)
+    if (FState == TState::Closed)
         return;
     // Frames left buffered when the budget ran out go first.
-    if (FState == EState::Open && FFrames.Pending() > 0 && !Consume(nullptr, 0))
+    if (FState == TState::Open && FFrames.Pending() > 0 && !Consume(nullptr, 0))
         return;
-    if (FState == EState::Open && FOutOfBudget)
+    if (FState == TState::Open && FOutOfBudget)
         return FLoop.Hold(shared_from_this());
     OnReadable({});
 }
@@ -215,7 +215,7 @@ void TSession::Cut(std::string_view text)
 
 void TSession::SendRoster(TSharedFrame roster, std::uint64_t version)
 {
-    if (FState != EState::Open || version < FRosterFrom || version <= FRosterVersion)
+    if (FState != TState::Open || version < FRosterFrom || version <= FRosterVersion)
         return;
     FLoop.SealBroadcasts();
     FQueue.PushRoster(std::move(roster));
@@ -231,11 +231,11 @@ void TSession::ReserveRoster(std::uint64_t from)
 
 void TSession::CloseWithError(std::string_view text)
 {
-    if (FState != EState::Open)
+    if (FState != TState::Open)
         return;
     // What was broadcast before the error still comes before it.
     FLoop.SealBroadcasts();
-    FState = EState::Closing;
+    FState = TState::Closing;
     LeaveCongestion();
     FStalled = false;
     const std::size_t before = FQueue.Bytes();
@@ -250,9 +250,9 @@ void TSession::CloseWithError(std::string_view text)
 
 void TSession::Drop()
 {
-    if (FState == EState::Closed)
+    if (FState == TState::Closed)
         return;
-    const bool wasOpen = FState == EState::Open;
+    const bool wasOpen = FState == TState::Open;
     LeaveCongestion();
     FinishClose();
     if (wasOpen)
@@ -261,7 +261,7 @@ void TSession::Drop()
 
 void TSession::FinishClose()
 {
-    FState = EState::Closed;
+    FState = TState::Closed;
     const std::size_t before = FQueue.Bytes();
     FQueue.DiscardWaiting();
     ChargeSince(before);
@@ -285,11 +285,11 @@ void TSession::RequestFlush()
 void TSession::Flush()
 {
     FFlushRequested = false;
-    if (FWriting || FState == EState::Closed || FHandshaking)
+    if (FWriting || FState == TState::Closed || FHandshaking)
         return;
     const std::vector<TSharedFrame>& batch = FQueue.TakeBatch(BatchFrames);
     if (batch.empty()) {
-        if (FState == EState::Closing && !FSentFin) {
+        if (FState == TState::Closing && !FSentFin) {
             FSentFin = true;
             asio::error_code ignored;
             FSocket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
@@ -347,7 +347,7 @@ void TSession::OnWritten(const asio::error_code& error)
     // Nothing more to write: no scratch is kept, so thousands of idle clients cost none.
     if (FCopy.capacity() > KeptScratch || FQueue.Empty())
         std::string().swap(FCopy);
-    if (FState == EState::Closed)
+    if (FState == TState::Closed)
         return;
     if (error)
         return Drop();
@@ -378,7 +378,7 @@ void TSession::BeginIdleClock()
 
 TSession::TClock::time_point TSession::Deadline() const
 {
-    if (FState != EState::Open || FFrameBegun == TClock::time_point{})
+    if (FState != TState::Open || FFrameBegun == TClock::time_point{})
         return FDeadline;
     return std::min(FDeadline, FFrameBegun + FServer.Options().FrameTimeout);
 }
@@ -398,13 +398,13 @@ void TSession::ArmTimer()
 
 void TSession::OnTimer(const asio::error_code& error)
 {
-    if (error || FState == EState::Closed)
+    if (error || FState == TState::Closed)
         return;
     // Activity only moves the deadline; the timer catches up here instead of being reset per frame.
     const auto now = TClock::now();
     if (now < Deadline())
         return ArmTimer();
-    if (FState == EState::Closing)
+    if (FState == TState::Closing)
         return FinishClose();
     if (FHandshaking) {
         Log("TLS handshake not completed in time, closed");
@@ -430,17 +430,17 @@ void TSession::WaitReadable()
 
 void TSession::OnReceived(const asio::error_code& error, std::size_t size)
 {
-    if (FState == EState::Closed)
+    if (FState == TState::Closed)
         return;
     if (error)
-        return FState == EState::Closing ? FinishClose() : Drop();
+        return FState == TState::Closing ? FinishClose() : Drop();
     // A TLS record header (handshake, version 3.x) where a frame should begin.
     if (std::exchange(FFirstBytes, false) && !FTls && size >= 2 && FFirstRead[0] == 0x16 &&
         FFirstRead[1] == 3) {
         Log("a TLS client on the plain port, closed");
         return Drop();
     }
-    if (FState == EState::Open && !Consume(FFirstRead.data(), size) && FState == EState::Closed)
+    if (FState == TState::Open && !Consume(FFirstRead.data(), size) && FState == TState::Closed)
         return;
     if (FAwaitingAnswer)
         return;
@@ -452,13 +452,13 @@ void TSession::OnReceived(const asio::error_code& error, std::size_t size)
 
 void TSession::OnReadable(const asio::error_code& error)
 {
-    if (FState == EState::Closed)
+    if (FState == TState::Closed)
         return;
     if (error)
         return Drop();
     // The SSL stream has no readiness of its own to drain by: one read at a time, from its buffer.
     if (FTls) {
-        if (FState == EState::Open && FLoggedIn && (FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad)))
+        if (FState == TState::Open && FLoggedIn && (FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad)))
             return FLoop.Hold(shared_from_this());
         return WaitReadable();
     }
@@ -468,7 +468,7 @@ void TSession::OnReadable(const asio::error_code& error)
             return;
         // Not read from while it is among the heaviest senders and a reader is behind; the kernel's
         // buffers slow it down meanwhile.
-        if (FState == EState::Open && FLoggedIn && (FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad)))
+        if (FState == TState::Open && FLoggedIn && (FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad)))
             return FLoop.Hold(shared_from_this());
         asio::error_code readError;
         const std::size_t wanted = std::min(buffer.size(), ReadChunk);
@@ -477,8 +477,8 @@ void TSession::OnReadable(const asio::error_code& error)
         if (readError == asio::error::would_block)
             return WaitReadable();
         if (readError)
-            return FState == EState::Closing ? FinishClose() : Drop();
-        if (FState == EState::Open && !Consume(buffer.data(), size) && FState == EState::Closed)
+            return FState == TState::Closing ? FinishClose() : Drop();
+        if (FState == TState::Open && !Consume(buffer.data(), size) && FState == TState::Closed)
             return;
         if (FAwaitingAnswer)
             return;
@@ -510,7 +510,7 @@ bool TSession::Consume(const char* data, std::size_t size)
         }
         const bool line = FLoggedIn && IsRelayed(*frame);
         DispatchFrame(FServer, *this, *frame);
-        if (FState != EState::Open)
+        if (FState != TState::Open)
             return false;
         if (line)
             SpendLineToken();

@@ -76,7 +76,7 @@ public:
 
     bool LoggedIn() const { return FLoggedIn; }
     void SetLoggedIn() { FLoggedIn = true; }
-    bool Open() const { return FState == EState::Open; }
+    bool Open() const { return FState == TState::Open; }
     TEventLoop& Loop() { return FLoop; }
     TSessionUser& User() { return FUser; }
     const TSessionUser& User() const { return FUser; }
@@ -84,7 +84,7 @@ public:
     bool RosterReserved() const { return FQueue.RosterReserved(); }
 
 private:
-    enum class EState
+    enum class TState
     {
         Open,
         Closing, // error frame queued; reading only to drain until the peer closes
@@ -144,7 +144,7 @@ private:
     std::string FCountedAddress;
     std::uint64_t FRosterVersion = 0;
     std::uint64_t FRosterFrom = 0; // the first list that holds this client
-    EState FState = EState::Open;
+    TState FState = TState::Open;
     bool FLoggedIn = false;
     bool FWriting = false;
     bool FFlushRequested = false;
