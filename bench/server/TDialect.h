@@ -8,7 +8,7 @@
 // What a received message meant to the load generator.
 struct TParsedMessage
 {
-    enum EKind
+    enum TKind
     {
         Other,
         Joined, // the client is logged in and in the channel
