@@ -151,7 +151,7 @@ TEST_F(ImgButtonTest, StaysHiddenAndOffUntilPlaced)
     EXPECT_FALSE(button.isHidden());
 }
 
-enum class Act
+enum class TAct
 {
     Enter,
     Leave,
@@ -164,7 +164,7 @@ enum class Act
 
 struct Step
 {
-    Act act;
+    TAct act;
     QPoint at;
     int frame;
 };
@@ -180,39 +180,39 @@ TEST_F(ImgButtonTest, PointerSequencesShowTheirFramesAndClicks)
 {
     const std::vector<Sequence> sequences = {
         {"right press shows no pressed frame",
-         {{Act::Enter, kInside, 2}, {Act::PressRight, kInside, 2}, {Act::ReleaseRight, kInside, 2}},
+         {{TAct::Enter, kInside, 2}, {TAct::PressRight, kInside, 2}, {TAct::ReleaseRight, kInside, 2}},
          {}},
         {"right release away shows frame 3",
-         {{Act::Enter, kInside, 2}, {Act::PressRight, kInside, 2}, {Act::ReleaseRight, kOutside, 3}},
+         {{TAct::Enter, kInside, 2}, {TAct::PressRight, kInside, 2}, {TAct::ReleaseRight, kOutside, 3}},
          {}},
         {"leave and come back while pressed",
-         {{Act::Enter, kInside, 2},
-          {Act::PressLeft, kInside, 1},
-          {Act::MoveHeld, kOutside, 3},
-          {Act::MoveHeld, kInside, 2},
-          {Act::ReleaseLeft, kInside, 2}},
+         {{TAct::Enter, kInside, 2},
+          {TAct::PressLeft, kInside, 1},
+          {TAct::MoveHeld, kOutside, 3},
+          {TAct::MoveHeld, kInside, 2},
+          {TAct::ReleaseLeft, kInside, 2}},
          {2}},
         {"release outside after leaving",
-         {{Act::Enter, kInside, 2},
-          {Act::PressLeft, kInside, 1},
-          {Act::MoveHeld, kOutside, 3},
-          {Act::ReleaseLeft, kOutside, 3}},
+         {{TAct::Enter, kInside, 2},
+          {TAct::PressLeft, kInside, 1},
+          {TAct::MoveHeld, kOutside, 3},
+          {TAct::ReleaseLeft, kOutside, 3}},
          {}},
         {"release outside without a move",
-         {{Act::Enter, kInside, 2}, {Act::PressLeft, kInside, 1}, {Act::ReleaseLeft, kOutside, 3}},
+         {{TAct::Enter, kInside, 2}, {TAct::PressLeft, kInside, 1}, {TAct::ReleaseLeft, kOutside, 3}},
          {}},
         {"release on the left edge clicks but counts as away",
-         {{Act::Enter, kInside, 2}, {Act::PressLeft, kInside, 1}, {Act::ReleaseLeft, kLeftEdge, 3}},
+         {{TAct::Enter, kInside, 2}, {TAct::PressLeft, kInside, 1}, {TAct::ReleaseLeft, kLeftEdge, 3}},
          {1}},
         {"release on the top edge clicks but counts as away",
-         {{Act::Enter, kInside, 2}, {Act::PressLeft, kInside, 1}, {Act::ReleaseLeft, kTopEdge, 3}},
+         {{TAct::Enter, kInside, 2}, {TAct::PressLeft, kInside, 1}, {TAct::ReleaseLeft, kTopEdge, 3}},
          {1}},
         {"a right press during a left press changes nothing",
-         {{Act::Enter, kInside, 2},
-          {Act::PressLeft, kInside, 1},
-          {Act::PressRight, kInside, 1},
-          {Act::ReleaseRight, kInside, 2},
-          {Act::ReleaseLeft, kInside, 2}},
+         {{TAct::Enter, kInside, 2},
+          {TAct::PressLeft, kInside, 1},
+          {TAct::PressRight, kInside, 1},
+          {TAct::ReleaseRight, kInside, 2},
+          {TAct::ReleaseLeft, kInside, 2}},
          {2}},
     };
     Place();
@@ -222,25 +222,25 @@ TEST_F(ImgButtonTest, PointerSequencesShowTheirFramesAndClicks)
         FClickFrames.clear();
         for (const Step& step : sequence.steps) {
             switch (step.act) {
-            case Act::Enter:
+            case TAct::Enter:
                 Enter();
                 break;
-            case Act::Leave:
+            case TAct::Leave:
                 Leave();
                 break;
-            case Act::PressLeft:
+            case TAct::PressLeft:
                 QTest::mousePress(FButton, Qt::LeftButton, {}, step.at);
                 break;
-            case Act::PressRight:
+            case TAct::PressRight:
                 QTest::mousePress(FButton, Qt::RightButton, {}, step.at);
                 break;
-            case Act::MoveHeld:
+            case TAct::MoveHeld:
                 QTest::mouseMove(FButton, step.at);
                 break;
-            case Act::ReleaseLeft:
+            case TAct::ReleaseLeft:
                 QTest::mouseRelease(FButton, Qt::LeftButton, {}, step.at);
                 break;
-            case Act::ReleaseRight:
+            case TAct::ReleaseRight:
                 QTest::mouseRelease(FButton, Qt::RightButton, {}, step.at);
                 break;
             }
