@@ -19,9 +19,9 @@ constexpr std::size_t RosterSliceBytes = 4u << 20;
 // Sessions written in one go before the loop turns to its other work, and how often lines handled
 // meanwhile are queued for the members the round has not come to yet.
 constexpr std::size_t SliceSessions = 256;
-constexpr auto SealEvery = std::chrono::milliseconds(4);
+constexpr auto SealEvery = std::chrono::milliseconds(2);
 // The wait before a round, as a share of the last round's CPU time.
-constexpr int RoundWaitPercent = 30;
+constexpr int RoundWaitPercent = 15;
 // Broadcasts held for a round are queued once they come to this much, so one frame stays small.
 constexpr std::size_t PendingBytes = 64 * 1024;
 
