@@ -19,18 +19,14 @@ constexpr std::array<char16_t, 16> kTail = {
 
 char16_t Decode(unsigned char byte)
 {
-    if (byte < 0x80) {
+    if (byte < 0x80)
         return byte;
-    }
-    if (byte < 0xB0) {
+    if (byte < 0xB0)
         return char16_t(0x0410 + (byte - 0x80)); // А..Я, а..п
-    }
-    if (byte < 0xE0) {
+    if (byte < 0xE0)
         return kBoxDrawing[byte - 0xB0];
-    }
-    if (byte < 0xF0) {
+    if (byte < 0xF0)
         return char16_t(0x0440 + (byte - 0xE0)); // р..я
-    }
     return kTail[byte - 0xF0];
 }
 
@@ -40,8 +36,7 @@ QString FromCp866(const QByteArray& bytes)
 {
     QString text;
     text.reserve(bytes.size());
-    for (char byte : bytes) {
+    for (char byte : bytes)
         text.append(QChar(Decode(static_cast<unsigned char>(byte))));
-    }
     return text;
 }

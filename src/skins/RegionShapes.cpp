@@ -31,11 +31,9 @@ TScanRegion RectRegion(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::i
     const int top = Clamp(std::min(y1, y2));
     const int bottom = Clamp(std::max(y1, y2));
     TScanRegion region(kRegionClipSize);
-    if (left < right) {
-        for (int y = top; y < bottom; ++y) {
+    if (left < right)
+        for (int y = top; y < bottom; ++y)
             region.Row(y) = {{left, right}};
-        }
-    }
     return region;
 }
 
@@ -48,18 +46,16 @@ TScanRegion RoundRectRegion(std::int64_t x1, std::int64_t y1, std::int64_t x2, s
     const std::int64_t bottom = std::max(y1, y2);
     w = std::min(std::abs(w), right - left);
     h = std::min(std::abs(h), bottom - top);
-    if (w < 2 || h < 2) {
+    if (w < 2 || h < 2)
         return RectRegion(left, top, right, bottom);
-    }
     TScanRegion region(kRegionClipSize);
     for (int y = Clamp(top); y < Clamp(bottom); ++y) {
         const std::int64_t d = std::min(y - top, bottom - 1 - y);
         const std::int64_t inset = 2 * d + 1 < h ? EllipseInset(double(w), double(h), int(d)) : 0;
         const int begin = Clamp(left + inset);
         const int end = Clamp(right - inset);
-        if (begin < end) {
+        if (begin < end)
             region.Row(y) = {{begin, end}};
-        }
     }
     return region;
 }
@@ -72,9 +68,8 @@ TScanRegion EllipticRegion(std::int64_t x1, std::int64_t y1, std::int64_t x2, st
 TScanRegion PolygonRegion(const QList<QPoint>& points)
 {
     TScanRegion region(kRegionClipSize);
-    if (points.isEmpty()) {
+    if (points.isEmpty())
         return region;
-    }
     int minY = points.front().y();
     int maxY = minY;
     for (const QPoint& p : points) {
@@ -105,14 +100,12 @@ TScanRegion PolygonRegion(const QList<QPoint>& points)
             } else if (before != 0 && winding == 0) {
                 const int begin = Clamp(std::int64_t(std::ceil(start - 0.5)));
                 const int end = Clamp(std::int64_t(std::ceil(x - 0.5)));
-                if (begin >= end) {
+                if (begin >= end)
                     continue;
-                }
-                if (!spans.empty() && spans.back().second >= begin) {
+                if (!spans.empty() && spans.back().second >= begin)
                     spans.back().second = std::max(spans.back().second, end);
-                } else {
+                else
                     spans.emplace_back(begin, end);
-                }
             }
         }
         region.Row(y) = std::move(spans);

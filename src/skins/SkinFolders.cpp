@@ -6,16 +6,13 @@
 QString FindEntryPath(const QString& folder, const QString& name)
 {
     const QDir dir(folder);
-    if (QFileInfo::exists(dir.filePath(name))) {
+    if (QFileInfo::exists(dir.filePath(name)))
         return dir.filePath(name);
-    }
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return dir.filePath(entry);
-        }
-    }
     return dir.filePath(name);
 }
 

@@ -22,17 +22,15 @@ TCursorTable::TCursorTable(QObject* parent) : QObject(parent)
 void TCursorTable::Use(QWidget* widget, TCursorRole role)
 {
     TRole& entry = FRoles[role];
-    if (!entry.Users.contains(widget)) {
+    if (!entry.Users.contains(widget))
         entry.Users.append(widget);
-    }
     widget->setCursor(entry.Frames[entry.Frame]);
 }
 
 void TCursorTable::Replace(TCursorRole role, const TSkinCursor& cursor)
 {
-    if (cursor.Frames.isEmpty()) {
+    if (cursor.Frames.isEmpty())
         return;
-    }
     TRole& entry = FRoles[role];
     entry.Frames.clear();
     entry.DelaysMs.clear();
@@ -76,7 +74,6 @@ void TCursorTable::Step(TCursorRole role)
 void TCursorTable::ShowFrame(TRole& role)
 {
     role.Users.removeIf([](const QPointer<QWidget>& widget) { return widget.isNull(); });
-    for (const QPointer<QWidget>& widget : role.Users) {
+    for (const QPointer<QWidget>& widget : role.Users)
         widget->setCursor(role.Frames[role.Frame]);
-    }
 }

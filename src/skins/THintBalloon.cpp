@@ -48,9 +48,8 @@ void THintBalloon::SetHintFont(const QString& name, int pixelHeight)
 void THintBalloon::ShowHint(const QString& text, const QPoint& globalPos)
 {
     HideHint();
-    if (text.isEmpty()) {
+    if (text.isEmpty())
         return;
-    }
     FWindow = new THintWindow(text, FFill, FFrame, FFont);
     QPoint place = globalPos + QPoint(0, kOffsetBelowPointer);
     if (const QScreen* screen = QGuiApplication::screenAt(globalPos)) {
@@ -86,8 +85,7 @@ bool THintBalloon::eventFilter(QObject* watched, QEvent* event)
         ShowHint(widget->toolTip(), static_cast<QHelpEvent*>(event)->globalPos());
         return true;
     }
-    if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress)
         HideHint();
-    }
     return QObject::eventFilter(watched, event);
 }

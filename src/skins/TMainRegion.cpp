@@ -28,15 +28,12 @@ struct TTerm
 
 TOperator OperatorOf(const QString& text)
 {
-    if (text == u"and") {
+    if (text == u"and")
         return TOperator::And;
-    }
-    if (text == u"or") {
+    if (text == u"or")
         return TOperator::Or;
-    }
-    if (text == u"xor") {
+    if (text == u"xor")
         return TOperator::Xor;
-    }
     return TOperator::None;
 }
 
@@ -47,14 +44,12 @@ TTerm SplitTerm(const QString& text)
     const qsizetype open = text.indexOf(u'(');
     const qsizetype close = text.indexOf(u')');
     term.Operator = OperatorOf(blank < 0 ? text : text.left(blank));
-    if (open >= 0 && blank < 0) {
+    if (open >= 0 && blank < 0)
         term.Shape = text.left(open);
-    } else if (open >= 0 && blank < open) {
+    else if (open >= 0 && blank < open)
         term.Shape = text.mid(blank + 1, open - blank - 1);
-    }
-    if (open >= 0 && close > open) {
+    if (open >= 0 && close > open)
         term.Numbers = text.mid(open + 1, close - open - 1);
-    }
     return term;
 }
 
@@ -63,13 +58,11 @@ class TNumbers
 public:
     TNumbers(const QString& term, const QString& numbers) : FTerm(term)
     {
-        if (!numbers.isEmpty()) {
+        if (!numbers.isEmpty())
             FParts = numbers.split(u',');
-        }
         // A "," at the very end starts no value.
-        if (!FParts.isEmpty() && FParts.back().isEmpty()) {
+        if (!FParts.isEmpty() && FParts.back().isEmpty())
             FParts.removeLast();
-        }
     }
 
     qsizetype Count() const { return FParts.size(); }
@@ -101,21 +94,17 @@ private:
 std::optional<TScanRegion> MakeShape(const QString& text, const TTerm& term)
 {
     const TNumbers n(text, term.Numbers);
-    if (term.Shape == u"rect") {
+    if (term.Shape == u"rect")
         return RectRegion(n.At(0), n.At(1), n.At(2), n.At(3));
-    }
-    if (term.Shape == u"round") {
+    if (term.Shape == u"round")
         return RoundRectRegion(n.At(0), n.At(1), n.At(2), n.At(3), n.At(4), n.At(5));
-    }
-    if (term.Shape == u"elliptic") {
+    if (term.Shape == u"elliptic")
         return EllipticRegion(n.At(0), n.At(1), n.At(2), n.At(3));
-    }
     if (term.Shape == u"polygon") {
         QList<QPoint> points;
         const qsizetype count = std::min(n.Count() / 2, TMainRegion::kMaxPolygonPoints);
-        for (qsizetype k = 0; k < count; ++k) {
+        for (qsizetype k = 0; k < count; ++k)
             points.append(QPoint(n.At(2 * k), n.At(2 * k + 1)));
-        }
         // A polygon without points is a region the system cannot make.
         return points.isEmpty() ? std::nullopt : std::optional<TScanRegion>(PolygonRegion(points));
     }
@@ -134,31 +123,25 @@ TScanRegion::TOp OpOf(TOperator op)
 TMainRegion TMainRegion::Build(const QString& expression, QList<QRegion>* made)
 {
     std::optional<TScanRegion> r = TScanRegion(kRegionClipSize);
-    if (made) {
+    if (made)
         made->append(QRegion());
-    }
     const QString text = expression.left(kMaxExpressionLength);
-    if (text.isEmpty()) {
+    if (text.isEmpty())
         return {};
-    }
     QStringList terms = text.split(u'!');
-    if (text.endsWith(u'!')) {
+    if (text.endsWith(u'!'))
         terms.removeLast();
-    }
     for (const QString& termText : terms) {
         const TTerm term = SplitTerm(termText);
         std::optional<TScanRegion> s = MakeShape(termText, term);
-        if (made && s) {
+        if (made && s)
             made->append(s->ToRegion());
-        }
-        if (term.Operator == TOperator::None) {
+        if (term.Operator == TOperator::None)
             r = std::move(s);
-        } else if (r && s) {
+        else if (r && s)
             r->Combine(*s, OpOf(term.Operator));
-        }
     }
-    if (!r) {
+    if (!r)
         return {TKind::NoRegion, {}};
-    }
     return {TKind::Shape, r->ToRegion()};
 }

@@ -27,9 +27,8 @@ QString Extension(const QString& name)
 void LimitAllocations()
 {
     const int current = QImageReader::allocationLimit();
-    if (current == 0 || current > TPictureDecoder::kAllocationLimitMb) {
+    if (current == 0 || current > TPictureDecoder::kAllocationLimitMb)
         QImageReader::setAllocationLimit(TPictureDecoder::kAllocationLimitMb);
-    }
 }
 
 quint32 Le32(const uchar* at)
@@ -62,9 +61,8 @@ bool TPictureDecoder::IsSupported(const QString& name)
 
 void TPictureDecoder::CheckSize(const QString& name, QSize size)
 {
-    if (!size.isValid() || size.isEmpty()) {
+    if (!size.isValid() || size.isEmpty())
         throw TSkinError(QStringLiteral("%1: not a readable picture").arg(name));
-    }
     if (size.width() > kMaxSide || size.height() > kMaxSide ||
         qint64(size.width()) * size.height() > kMaxPixels) {
         throw TSkinError(QStringLiteral("%1: picture of %2 by %3 pixels is too large")
@@ -85,9 +83,8 @@ QImage TPictureDecoder::Raster(const QString& name, const QByteArray& bytes, con
     reader.setAutoDetectImageFormat(false);
     CheckSize(name, reader.size());
     QImage image = reader.read();
-    if (image.isNull()) {
+    if (image.isNull())
         throw TSkinError(QStringLiteral("%1: cannot decode: %2").arg(name, reader.errorString()));
-    }
     CheckSize(name, image.size());
     return image;
 }
@@ -136,24 +133,18 @@ QImage TPictureDecoder::Bitmap(const QString& name, const QByteArray& bytes)
 QImage TPictureDecoder::Picture(const QString& name, const QByteArray& bytes)
 {
     const QString extension = Extension(name);
-    if (extension == u"bmp") {
+    if (extension == u"bmp")
         return Bitmap(name, bytes);
-    }
-    if (extension == u"ico") {
+    if (extension == u"ico")
         return Raster(name, bytes, "ico");
-    }
-    if (extension == u"jpg" || extension == u"jpeg") {
+    if (extension == u"jpg" || extension == u"jpeg")
         return Raster(name, bytes, "jpeg");
-    }
-    if (extension == u"gif") {
+    if (extension == u"gif")
         return Raster(name, bytes, "gif");
-    }
-    if (extension == u"wmf") {
+    if (extension == u"wmf")
         return Svg(name, WmfToSvg(name, bytes));
-    }
-    if (extension == u"emf") {
+    if (extension == u"emf")
         return Svg(name, EmfToSvg(name, bytes));
-    }
     throw TSkinError(QStringLiteral("%1: unsupported picture type").arg(name));
 }
 
@@ -168,14 +159,12 @@ QImage TPictureDecoder::Svg(const QString& name, const QByteArray& svg)
     reader.setDecideFormatFromContent(false);
     reader.setAutoDetectImageFormat(false);
     reader.setBackgroundColor(Qt::transparent);
-    if (!reader.canRead()) {
+    if (!reader.canRead())
         throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
-    }
     CheckSize(name, reader.size());
     QImage image = reader.read();
-    if (image.isNull()) {
+    if (image.isNull())
         throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
-    }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -184,15 +173,13 @@ QByteArray TPictureDecoder::WmfToSvg(const QString& name, const QByteArray& byte
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("wmf2svg"));
     QTemporaryDir scratch;
-    if (program.isEmpty() || !scratch.isValid()) {
+    if (program.isEmpty() || !scratch.isValid())
         throw TSkinError(QStringLiteral("%1: no metafile converter").arg(name));
-    }
     const QString input = scratch.filePath(QStringLiteral("in.wmf"));
     const QString output = scratch.filePath(QStringLiteral("out.svg"));
     QFile file(input);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw TSkinError(QStringLiteral("%1: cannot write the scratch copy").arg(name));
-    }
     file.close();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -204,9 +191,8 @@ QByteArray TPictureDecoder::WmfToSvg(const QString& name, const QByteArray& byte
         throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
     }
     QFile svg(output);
-    if (!svg.open(QIODevice::ReadOnly)) {
+    if (!svg.open(QIODevice::ReadOnly))
         throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
-    }
     return svg.readAll();
 }
 
@@ -218,15 +204,13 @@ QByteArray TPictureDecoder::EmfToSvg(const QString& name, const QByteArray& byte
     char* out = nullptr;
     size_t length = 0;
     const TEmf2Svg convert = Emf2SvgFunction();
-    if (!convert) {
+    if (!convert)
         throw TSkinError(QStringLiteral("%1: no metafile converter").arg(name));
-    }
     QByteArray copy = bytes; // the library takes a writable buffer
     const int ok = convert(copy.data(), size_t(copy.size()), &out, &length, &options);
     QByteArray svg = ok && out ? QByteArray(out, qsizetype(length)) : QByteArray();
     std::free(out);
-    if (svg.isEmpty()) {
+    if (svg.isEmpty())
         throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
-    }
     return svg;
 }

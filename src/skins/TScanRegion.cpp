@@ -50,35 +50,31 @@ void TScanRegion::CombineRow(const TSpans& a, const TSpans& b, TOp op, TSpans& o
             ++j;
         }
         const bool inside = Inside(inA, inB, op);
-        if (inside && !was) {
+        if (inside && !was)
             start = x;
-        } else if (!inside && was) {
+        else if (!inside && was)
             out.emplace_back(start, x);
-        }
         was = inside;
     }
 }
 
 void TScanRegion::Combine(const TScanRegion& other, TOp op)
 {
-    if (other.RowCount() > RowCount()) {
+    if (other.RowCount() > RowCount())
         FRows.resize(other.FRows.size());
-    }
     TSpans scratch;
     static const TSpans kNone;
     for (int y = 0; y < RowCount(); ++y) {
         TSpans& row = Row(y);
         const TSpans& b = y < other.RowCount() ? other.Row(y) : kNone;
         if (b.empty()) {
-            if (op == TOp::And) {
+            if (op == TOp::And)
                 row.clear();
-            }
             continue;
         }
         if (row.empty()) {
-            if (op != TOp::And) {
+            if (op != TOp::And)
                 row = b;
-            }
             continue;
         }
         CombineRow(row, b, op, scratch);
@@ -93,17 +89,14 @@ QRegion TScanRegion::ToRegion() const
     int y = 0;
     while (y < RowCount()) {
         int next = y + 1;
-        while (next < RowCount() && Row(next) == Row(y)) {
+        while (next < RowCount() && Row(next) == Row(y))
             ++next;
-        }
-        for (const auto& [begin, end] : Row(y)) {
+        for (const auto& [begin, end] : Row(y))
             rects.emplace_back(begin, y, end - begin, next - y);
-        }
         y = next;
     }
     QRegion region;
-    if (!rects.empty()) {
+    if (!rects.empty())
         region.setRects(rects.data(), int(rects.size()));
-    }
     return region;
 }

@@ -49,9 +49,8 @@ const TLibZip& LibZip()
 const TLibZip& RequireLibZip()
 {
     const TLibZip& zip = LibZip();
-    if (!zip.Error.isEmpty()) {
+    if (!zip.Error.isEmpty())
         throw TSkinError(QStringLiteral("cannot read packages: %1").arg(zip.Error));
-    }
     return zip;
 }
 
@@ -79,13 +78,11 @@ QString EntryName(zip_t* archive, zip_uint64_t index)
 {
     const char* raw = LibZip().zip_get_name(archive, index, ZIP_FL_ENC_RAW);
     const char* strict = LibZip().zip_get_name(archive, index, ZIP_FL_ENC_STRICT);
-    if (raw == nullptr) {
+    if (raw == nullptr)
         return {};
-    }
     const QByteArray rawBytes(raw);
-    if (strict != nullptr && rawBytes == QByteArray(strict)) {
+    if (strict != nullptr && rawBytes == QByteArray(strict))
         return QString::fromUtf8(rawBytes);
-    }
     return FromCp866(rawBytes);
 }
 
@@ -97,14 +94,11 @@ QString BareName(const QString& name)
 
 bool IsSafeBareName(const QString& bare)
 {
-    if (bare.isEmpty() || bare == u"." || bare == u"..") {
+    if (bare.isEmpty() || bare == u"." || bare == u"..")
         return false;
-    }
-    for (QChar c : bare) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+    for (QChar c : bare)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return false;
-        }
-    }
     return true;
 }
 
@@ -112,9 +106,8 @@ bool IsSymlink(zip_t* archive, zip_uint64_t index)
 {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (LibZip().zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) {
+    if (LibZip().zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0)
         return false;
-    }
     return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
@@ -142,13 +135,11 @@ struct TSkinArchive::TReader
                 throw TSkinError(QStringLiteral("%1: damaged entry: %2")
                                      .arg(Label, QString::fromUtf8(LibZip().zip_file_strerror(file.get()))));
             }
-            if (got == 0) {
+            if (got == 0)
                 return bytes;
-            }
             Into.FTotalBytes += got;
-            if (Into.FTotalBytes > kMaxTotalBytes) {
+            if (Into.FTotalBytes > kMaxTotalBytes)
                 throw TSkinError(QStringLiteral("%1: unpacks to more than 64 MiB").arg(Label));
-            }
             bytes.append(buffer, got);
         }
     }
@@ -156,14 +147,12 @@ struct TSkinArchive::TReader
     void ReadAll(const TSelection& selection, const TProgress& progress)
     {
         const zip_int64_t count = LibZip().zip_get_num_entries(Archive, 0);
-        if (count > kMaxEntries) {
+        if (count > kMaxEntries)
             throw TSkinError(QStringLiteral("%1: holds more than 1000 entries").arg(Label));
-        }
         for (zip_int64_t i = 0; i < count; ++i) {
             ReadOne(zip_uint64_t(i), selection);
-            if (progress) {
+            if (progress)
                 progress(int((i + 1) * 100 / count));
-            }
         }
     }
 
@@ -176,9 +165,8 @@ struct TSkinArchive::TReader
             return;
         }
         const QString key = bare.toLower();
-        if (!selection.isEmpty() && !selection.contains(key)) {
+        if (!selection.isEmpty() && !selection.contains(key))
             return;
-        }
         Into.FEntries.insert(key, ReadEntry(index));
         Into.FEntryNames.append(bare);
     }
@@ -187,9 +175,8 @@ struct TSkinArchive::TReader
 TSkinArchive TSkinArchive::Open(const QString& path, const TSelection& selection, const TProgress& progress)
 {
     // libzip takes an empty file for a new, empty archive; a package it is not.
-    if (QFileInfo(path).size() == 0) {
+    if (QFileInfo(path).size() == 0)
         throw TSkinError(QStringLiteral("%1: not a readable package").arg(path));
-    }
     const TLibZip& lib = RequireLibZip();
     int code = 0;
     TZip archive(lib.zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
@@ -208,9 +195,8 @@ TSkinArchive TSkinArchive::Open(const QString& path, const TSelection& selection
 TSkinArchive TSkinArchive::FromData(const QByteArray& zip, const TSelection& selection,
                                     const TProgress& progress)
 {
-    if (zip.isEmpty()) {
+    if (zip.isEmpty())
         throw TSkinError(QStringLiteral("not a readable package: no bytes"));
-    }
     const TLibZip& lib = RequireLibZip();
     zip_error_t error;
     lib.zip_error_init(&error);
@@ -219,9 +205,8 @@ TSkinArchive TSkinArchive::FromData(const QByteArray& zip, const TSelection& sel
     if (opened == nullptr) {
         const QString text = ErrorText(&error);
         lib.zip_error_fini(&error);
-        if (source) {
+        if (source)
             lib.zip_source_free(source);
-        }
         throw TSkinError(QStringLiteral("not a readable package: %1").arg(text));
     }
     lib.zip_error_fini(&error);
@@ -239,9 +224,8 @@ bool TSkinArchive::IsBareName(const QString& name)
 
 const QByteArray* TSkinArchive::Find(const QString& name) const
 {
-    if (!IsBareName(name)) {
+    if (!IsBareName(name))
         return nullptr;
-    }
     const auto found = FEntries.constFind(name.toLower());
     return found == FEntries.cend() ? nullptr : &found.value();
 }

@@ -77,13 +77,11 @@ QImage PlainCursorPicture(const QByteArray& bytes, qsizetype entry)
 std::optional<TSkinCursor::TFrame> DecodeCur(const QByteArray& bytes)
 {
     if (bytes.size() < kDirHeader + kDirEntry || Word(bytes, 0) != 0 ||
-        (Word(bytes, 2) != 2 && Word(bytes, 2) != 1)) {
+        (Word(bytes, 2) != 2 && Word(bytes, 2) != 1))
         return std::nullopt;
-    }
     const int count = Word(bytes, 4);
-    if (count == 0 || bytes.size() < kDirHeader + kDirEntry * count) {
+    if (count == 0 || bytes.size() < kDirHeader + kDirEntry * count)
         return std::nullopt;
-    }
     int best = 0;
     int bestDistance = INT32_MAX;
     for (int i = 0; i < count; ++i) {
@@ -111,17 +109,14 @@ std::optional<TSkinCursor::TFrame> DecodeCur(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "ico");
     reader.setDecideFormatFromContent(false);
-    if (!reader.jumpToImage(best) && best != 0) {
+    if (!reader.jumpToImage(best) && best != 0)
         return std::nullopt;
-    }
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > 256 || size.height() > 256)) {
+    if (size.isValid() && (size.width() > 256 || size.height() > 256))
         return std::nullopt;
-    }
     QImage image = reader.read();
-    if (image.isNull() || image.width() > 256 || image.height() > 256) {
+    if (image.isNull() || image.width() > 256 || image.height() > 256)
         return std::nullopt;
-    }
     return TSkinCursor::TFrame{image, hotSpot, 0};
 }
 
@@ -141,9 +136,8 @@ struct TAni
 QList<std::uint32_t> Dwords(const QByteArray& data)
 {
     QList<std::uint32_t> values;
-    for (qsizetype at = 0; at + 4 <= data.size() && values.size() < kMaxFrames; at += 4) {
+    for (qsizetype at = 0; at + 4 <= data.size() && values.size() < kMaxFrames; at += 4)
         values.append(Dword(data, at));
-    }
     return values;
 }
 
@@ -154,9 +148,8 @@ void ReadChunks(const QByteArray& bytes, qsizetype from, qsizetype to, TAni& ani
         const QByteArray id = bytes.mid(at, 4);
         const qsizetype size = Dword(bytes, at + 4);
         const qsizetype body = at + 8;
-        if (size > to - body) {
+        if (size > to - body)
             return; // truncated: keep what came before
-        }
         const QByteArray data = bytes.mid(body, size);
         if (id == "anih" && size >= 36) {
             ani.Steps = Dword(data, 8);
@@ -179,37 +172,32 @@ void ReadChunks(const QByteArray& bytes, qsizetype from, qsizetype to, TAni& ani
 std::optional<TSkinCursor> TSkinCursor::FromCur(const QByteArray& bytes)
 {
     const auto frame = DecodeCur(bytes);
-    if (!frame) {
+    if (!frame)
         return std::nullopt;
-    }
     return TSkinCursor{{*frame}};
 }
 
 std::optional<TSkinCursor> TSkinCursor::FromAni(const QByteArray& bytes)
 {
-    if (bytes.size() < 12 || bytes.left(4) != "RIFF" || bytes.mid(8, 4) != "ACON") {
+    if (bytes.size() < 12 || bytes.left(4) != "RIFF" || bytes.mid(8, 4) != "ACON")
         return std::nullopt;
-    }
     TAni ani;
     ReadChunks(bytes, 12, std::min<qsizetype>(bytes.size(), 8 + qsizetype(Dword(bytes, 4))), ani);
     QList<TFrame> decoded;
     for (const QByteArray& icon : ani.Icons) {
         const auto frame = DecodeCur(icon);
-        if (!frame) {
+        if (!frame)
             return std::nullopt;
-        }
         decoded.append(*frame);
     }
-    if (decoded.isEmpty()) {
+    if (decoded.isEmpty())
         return std::nullopt;
-    }
     const qsizetype steps = ani.Sequence.isEmpty() ? decoded.size() : ani.Sequence.size();
     TSkinCursor cursor;
     for (qsizetype step = 0; step < steps && step < kMaxFrames; ++step) {
         const std::uint32_t index = ani.Sequence.isEmpty() ? std::uint32_t(step) : ani.Sequence[step];
-        if (index >= std::uint32_t(decoded.size())) {
+        if (index >= std::uint32_t(decoded.size()))
             return std::nullopt;
-        }
         TFrame frame = decoded[index];
         const std::uint32_t jiffies = step < ani.Rates.size() ? ani.Rates[step] : ani.DefaultRate;
         frame.DelayMs = int(std::clamp<std::uint32_t>(jiffies, 1, 600) * kMsPerJiffy60 / kJiffiesPerSecond);
@@ -220,8 +208,7 @@ std::optional<TSkinCursor> TSkinCursor::FromAni(const QByteArray& bytes)
 
 std::optional<TSkinCursor> TSkinCursor::FromFile(const QString& name, const QByteArray& bytes)
 {
-    if (QFileInfo(name).suffix().compare(u"ani", Qt::CaseInsensitive) == 0 || bytes.startsWith("RIFF")) {
+    if (QFileInfo(name).suffix().compare(u"ani", Qt::CaseInsensitive) == 0 || bytes.startsWith("RIFF"))
         return FromAni(bytes);
-    }
     return FromCur(bytes);
 }

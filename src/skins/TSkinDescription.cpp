@@ -39,18 +39,16 @@ public:
     const QByteArray& Entry(const QString& section, const QString& key, const QString& name) const
     {
         const QByteArray* bytes = FArchive.Find(name);
-        if (!bytes) {
+        if (!bytes)
             TSkinIni::Fail(section, key, name, QStringLiteral("no such file in the package"));
-        }
         return *bytes;
     }
 
     QImage Picture(const QString& key) const
     {
         const QString name = FIni.FileName(kMain, key);
-        if (!TPictureDecoder::IsSupported(name)) {
+        if (!TPictureDecoder::IsSupported(name))
             TSkinIni::Fail(kMain, key, name, QStringLiteral("unsupported picture type"));
-        }
         return TPictureDecoder::Picture(name, Entry(kMain, key, name));
     }
 
@@ -109,9 +107,8 @@ public:
     {
         for (const QString& name : FIni.FontFiles()) {
             FInto.FontFiles.append(name);
-            if (!name.isEmpty() && !FArchive.Contains(name)) {
+            if (!name.isEmpty() && !FArchive.Contains(name))
                 FInto.Notes.append(QStringLiteral("[Fonts] \"%1\": no such file, not copied").arg(name));
-            }
         }
         for (const char* key : {"Normal", "Working", "Busy", "Text", "Unavailable", "Link", "Split"}) {
             const QString name = FIni.Text(QStringLiteral("cursors"), QString::fromLatin1(key));

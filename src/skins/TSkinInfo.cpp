@@ -17,9 +17,8 @@ void ReadSkinDescription(const QString& folder, const QString& packageFile, QStr
     try {
         const TSkinArchive archive = TSkinArchive::Open(FindEntryPath(folder, packageFile),
                                                         preview ? QStringList{ini, small} : QStringList{ini});
-        if (const QByteArray* bytes = archive.Find(ini)) {
+        if (const QByteArray* bytes = archive.Find(ini))
             name = TSkinIni(*bytes).Text(QStringLiteral("Skin"), QStringLiteral("Name"));
-        }
         if (const QByteArray* bytes = preview ? archive.Find(small) : nullptr) {
             const QImage image = TPictureDecoder::Bitmap(small, *bytes);
             *preview = image.copy(0, 0, std::min(image.width(), int(TSkinInfo::kPreviewSize)),
@@ -39,9 +38,8 @@ void ListSkins(const QString& skinsFolder, QList<TSkinListItem>& items)
         TSkinListItem item;
         item.Info.PackageFile = file;
         ReadSkinDescription(skinsFolder, file, item.Text, &item.Info.Preview);
-        if (!item.Text.isEmpty()) {
+        if (!item.Text.isEmpty())
             items.append(std::move(item));
-        }
     }
 }
 
@@ -51,10 +49,9 @@ void ListSkins(const QStringList& skinsFolders, QList<TSkinListItem>& items)
     for (const QString& folder : skinsFolders) {
         QList<TSkinListItem> listed;
         ListSkins(folder, listed);
-        for (TSkinListItem& item : listed) {
+        for (TSkinListItem& item : listed)
             if (!taken.contains(item.Info.PackageFile.toLower()))
                 items.append(std::move(item));
-        }
         const QStringList files =
             QDir(folder).entryList({QStringLiteral("*.qsk")}, QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& file : files)

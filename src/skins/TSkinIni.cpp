@@ -19,13 +19,11 @@ QList<int> TSkinIni::IntegerList(const QString& section, const QString& key, int
     const QStringList parts = value.split(u',');
     QList<int> numbers;
     for (int i = 0; i < count; ++i) {
-        if (i >= parts.size()) {
+        if (i >= parts.size())
             Fail(section, key, value, QStringLiteral("%1 integers expected, %2 given").arg(count).arg(i));
-        }
         const auto number = ParseSkinInteger(parts[i]);
-        if (!number) {
+        if (!number)
             Fail(section, key, value, QStringLiteral("value %1 is not an integer").arg(i + 1));
-        }
         numbers.append(*number);
     }
     return numbers;
@@ -39,9 +37,8 @@ int TSkinIni::IntegerOr(const QString& section, const QString& key, int defaultV
 QString TSkinIni::FileName(const QString& section, const QString& key) const
 {
     const QString value = Text(section, key);
-    if (value.isEmpty()) {
+    if (value.isEmpty())
         Fail(section, key, value, QStringLiteral("a file name is required"));
-    }
     return value;
 }
 

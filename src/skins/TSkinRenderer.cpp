@@ -41,19 +41,16 @@ void DrawMessageLine(QPainter& painter, const TSkinDescription& skin)
 QImage TSkinRenderer::NormalFrame(const QImage& strip)
 {
     const int height = strip.height() / kFrames;
-    if (strip.isNull() || height == 0) {
+    if (strip.isNull() || height == 0)
         return {};
-    }
     const QRgb key = strip.pixel(0, strip.height() - 1);
     QImage frame =
         strip.copy(0, kNormalFrame * height, strip.width(), height).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < frame.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
-        for (int x = 0; x < frame.width(); ++x) {
-            if ((line[x] | 0xFF000000) == (key | 0xFF000000)) {
+        for (int x = 0; x < frame.width(); ++x)
+            if ((line[x] | 0xFF000000) == (key | 0xFF000000))
                 line[x] = 0;
-            }
-        }
     }
     return frame;
 }
@@ -63,15 +60,13 @@ QImage TSkinRenderer::Render(const TSkinDescription& skin)
     QImage image(skin.Form.isValid() ? skin.Form : QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    if (skin.Outline.Kind == TMainRegion::TKind::Shape) {
+    if (skin.Outline.Kind == TMainRegion::TKind::Shape)
         painter.setClipRegion(skin.Outline.Region);
-    }
     painter.fillRect(image.rect(), QColor(0xF0, 0xF0, 0xF0)); // the form's own colour under the picture
     painter.drawImage(0, 0, skin.Main);
     DrawChatArea(painter, skin);
     DrawMessageLine(painter, skin);
-    for (const TSkinDescription::TButton& button : skin.Buttons) {
+    for (const TSkinDescription::TButton& button : skin.Buttons)
         painter.drawImage(button.Place, NormalFrame(button.Strip));
-    }
     return image;
 }

@@ -45,9 +45,8 @@ const QByteArray& Entry(const TSkinArchive& archive, const QString& section, con
                         const QString& name)
 {
     const QByteArray* bytes = archive.Find(name);
-    if (!bytes) {
+    if (!bytes)
         TSkinIni::Fail(section, key, name, QStringLiteral("no such file in the package"));
-    }
     return *bytes;
 }
 
@@ -61,14 +60,12 @@ QImage ReadPicture(const TSkinIni& ini, const TSkinArchive& archive, const QStri
                    const TDecodedPictures* ahead)
 {
     const QString name = ini.FileName(kMain, key);
-    if (!TPictureDecoder::IsSupported(name)) {
+    if (!TPictureDecoder::IsSupported(name))
         TSkinIni::Fail(kMain, key, name, QStringLiteral("unsupported picture type"));
-    }
     const QByteArray& bytes = Entry(archive, kMain, key, name);
     if (name.endsWith(u".bmp", Qt::CaseInsensitive)) {
-        if (QImage decoded = AheadBitmap(ahead, name); !decoded.isNull()) {
+        if (QImage decoded = AheadBitmap(ahead, name); !decoded.isNull())
             return decoded;
-        }
     }
     return TPictureDecoder::Picture(name, bytes);
 }
@@ -97,9 +94,8 @@ QString TSkinTarget::FontsDir() const
 
 void TSkinTarget::LoadSkin(const QString& packageFile)
 {
-    if (FLoading) {
+    if (FLoading)
         throw TSkinError(QStringLiteral("a skin is being applied already"));
-    }
     FLoading = true;
     struct TDone
     {
@@ -125,15 +121,13 @@ void TSkinTarget::LoadSkin(const QString& packageFile)
     const TDecodedPictures ahead = prefetched ? prefetch->TakePictures() : TDecodedPictures{};
     FAhead = &ahead;
     const QByteArray* iniBytes = archive.Find(QStringLiteral("skin.ini"));
-    if (!iniBytes) {
+    if (!iniBytes)
         throw TSkinError(QStringLiteral("%1: the package holds no skin.ini").arg(packageFile));
-    }
     const TSkinIni ini(*iniBytes);
     // The buttons' places are held to the window, so its size is read (not yet applied) first.
     const QSize form = ReadSkinForm(ini);
-    for (int i = 0; i < kSkinButtonCount; ++i) {
+    for (int i = 0; i < kSkinButtonCount; ++i)
         ReadSkinButton(ini, archive, i, form);
-    }
     ApplyRegion(ini);
     ApplyLayout(ini, form);
     ApplyOptions(ini);
@@ -146,9 +140,8 @@ void TSkinTarget::LoadSkin(const QString& packageFile)
 void TSkinTarget::PrefetchSkin(const QString& packageFile)
 {
     const QString path = FindSkinPackage(SkinsDirs(), packageFile);
-    if (!FPrefetch || FPrefetch->Path() != path) {
+    if (!FPrefetch || FPrefetch->Path() != path)
         FPrefetch = std::make_unique<TSkinPrefetch>(path);
-    }
 }
 
 std::unique_ptr<TSkinPrefetch> TSkinTarget::StartPrefetch(const QStringList& skinsDirs,
@@ -170,13 +163,11 @@ void TSkinTarget::ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archiv
     const QString file = ini.FileName(kButtons, name);
     const QByteArray& bytes = Entry(archive, kButtons, name, file);
     QImage strip = AheadBitmap(FAhead, file);
-    if (strip.isNull()) {
+    if (strip.isNull())
         strip = TPictureDecoder::Bitmap(file, bytes);
-    }
     TImgButton* button = SkinButtons[index];
-    if (!button) {
+    if (!button)
         throw TSkinError(QStringLiteral("button %1 was not created").arg(name));
-    }
     button->SetGlyph(strip);
     TCustomImgButton::PlaceButton(button, place.x(), place.y(), SkinWindow());
     const TSkinClickHandler handler = row.Handler;
@@ -188,9 +179,8 @@ void TSkinTarget::ReadSkinButton(const TSkinIni& ini, const TSkinArchive& archiv
 void TSkinTarget::ApplyRegion(const TSkinIni& ini)
 {
     const TMainRegion outline = BuildMainRegion(ini.Text(kMain, QStringLiteral("MainRegion")));
-    if (outline.Kind == TMainRegion::TKind::Shape) {
+    if (outline.Kind == TMainRegion::TKind::Shape)
         RegionHandles.append(outline.Region);
-    }
     switch (outline.Kind) {
     case TMainRegion::TKind::NoChange:
         break;
@@ -247,17 +237,14 @@ void TSkinTarget::ApplyPictures(const TSkinIni& ini, const TSkinArchive& archive
 void TSkinTarget::ApplyFonts(const TSkinIni& ini, const TSkinArchive& archive)
 {
     QStringList broken;
-    for (const QString& name : ini.FontFiles()) {
-        if (!CopySkinFont(archive, name)) {
+    for (const QString& name : ini.FontFiles())
+        if (!CopySkinFont(archive, name))
             broken.append(name);
-        }
-    }
     // One message for the whole package, however many of its fonts are broken.
     if (!broken.isEmpty()) {
         QString names = broken.mid(0, kFontNamesShown).join(QStringLiteral(", "));
-        if (broken.size() > kFontNamesShown) {
+        if (broken.size() > kFontNamesShown)
             names += QStringLiteral(", … (%1)").arg(broken.size());
-        }
         ShowSkinMessage(QStringLiteral("Ошибка загрузки шрифта ") + names);
     }
 }
@@ -265,20 +252,17 @@ void TSkinTarget::ApplyFonts(const TSkinIni& ini, const TSkinArchive& archive)
 bool TSkinTarget::CopySkinFont(const TSkinArchive& archive, const QString& name)
 {
     const QByteArray* bytes = archive.Find(name);
-    if (name.isEmpty() || !bytes) {
+    if (name.isEmpty() || !bytes)
         return true;
-    }
     QDir().mkpath(FontsDir());
     const QString folder = FontsDir();
     // Never overwrite: a font of that name already there, in any case, is neither copied nor added.
-    if (QFileInfo::exists(FindEntryPath(folder, name))) {
+    if (QFileInfo::exists(FindEntryPath(folder, name)))
         return true;
-    }
     // Loaded from memory first, so a file that is no font never reaches the folder to fail every start.
     const QString path = QDir(folder).filePath(name);
-    if (!LoadedFonts.AddData(path, *bytes)) {
+    if (!LoadedFonts.AddData(path, *bytes))
         return false;
-    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(*bytes) != bytes->size()) {
         file.remove();
@@ -289,17 +273,15 @@ bool TSkinTarget::CopySkinFont(const TSkinArchive& archive, const QString& name)
 
 void TSkinTarget::ApplyCursors(const TSkinIni& ini, const TSkinArchive& archive)
 {
-    for (const TCursorKey& key : kCursorKeys) {
+    for (const TCursorKey& key : kCursorKeys)
         LoadSkinCursor(key.Role, ini.Text(QStringLiteral("cursors"), QString::fromLatin1(key.Key)), archive);
-    }
 }
 
 void TSkinTarget::LoadSkinCursor(TCursorRole role, const QString& name, const TSkinArchive& archive)
 {
     const QByteArray* bytes = archive.Find(name);
-    if (!bytes) {
+    if (!bytes)
         return;
-    }
     if (FAhead) {
         const auto ahead = FAhead->Cursors.constFind(name.toLower());
         if (ahead != FAhead->Cursors.constEnd()) {
@@ -307,9 +289,8 @@ void TSkinTarget::LoadSkinCursor(TCursorRole role, const QString& name, const TS
             return;
         }
     }
-    if (const auto cursor = TSkinCursor::FromFile(name, *bytes)) {
+    if (const auto cursor = TSkinCursor::FromFile(name, *bytes))
         Cursors.Replace(role, *cursor);
-    }
 }
 
 void TSkinTarget::LoadFonts()
@@ -317,9 +298,8 @@ void TSkinTarget::LoadFonts()
     const QDir folder(FontsDir());
     const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QString& file : files) {
-        if (!file.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive)) {
+        if (!file.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive))
             continue;
-        }
         // A line, not a box: the file stays in the folder and would ask again at every start.
         if (!LoadedFonts.Add(folder.filePath(file))) {
             std::fprintf(stderr, "%s\n",
@@ -340,11 +320,9 @@ void TSkinTarget::UnLoadRegions()
 
 void TSkinTarget::SetLanguage()
 {
-    for (int i = 0; i < kSkinButtonCount; ++i) {
-        if (SkinButtons[i]) {
+    for (int i = 0; i < kSkinButtonCount; ++i)
+        if (SkinButtons[i])
             SkinButtons[i]->setToolTip(LanguageText(QString::fromLatin1(kSkinButtons[i].HintKey)));
-        }
-    }
 }
 
 void TSkinTarget::PaintBackground(QPainter& painter)

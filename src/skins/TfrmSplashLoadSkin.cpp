@@ -29,9 +29,8 @@ TfrmSplashLoadSkin::TfrmSplashLoadSkin(TSkinTarget& owner, QWidget* parent)
     Label1 = new QLabel(owner.LanguageText(QStringLiteral("wndls_label")), this);
     Label1->setGeometry(16, 16, 241, 13);
     Label1->setAlignment(Qt::AlignCenter);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    }
 }
 
 void TfrmSplashLoadSkin::ShowDrawn()

@@ -66,9 +66,8 @@ void TCustomImgButton::PlaceButton(TCustomImgButton* button, int left, int top, 
 {
     button->SetGlyphNum(bfNormal);
     button->setCursor(Qt::PointingHandCursor);
-    if (button->parentWidget() != window) {
+    if (button->parentWidget() != window)
         button->setParent(window);
-    }
     button->move(left, top);
     button->FButtonEnabled = true;
     button->show();
@@ -82,46 +81,40 @@ void TCustomImgButton::SetEnabled(bool on)
 
 void TCustomImgButton::SetGlyphNum(int frame)
 {
-    if (frame < 0 || frame >= kButtonFrameCount || frame == FGlyphNum) {
+    if (frame < 0 || frame >= kButtonFrameCount || frame == FGlyphNum)
         return;
-    }
     FGlyphNum = frame;
     update();
 }
 
 void TCustomImgButton::HandleMouseEnter()
 {
-    if (FButtonEnabled) {
+    if (FButtonEnabled)
         SetGlyphNum(bfHot);
-    }
 }
 
 void TCustomImgButton::HandleMouseLeave()
 {
-    if (FButtonEnabled) {
+    if (FButtonEnabled)
         SetGlyphNum(bfNormal);
-    }
 }
 
 void TCustomImgButton::HandleMouseDown(Qt::MouseButton button)
 {
-    if (FButtonEnabled && button == Qt::LeftButton) {
+    if (FButtonEnabled && button == Qt::LeftButton)
         SetGlyphNum(bfPressed);
-    }
 }
 
 void TCustomImgButton::HandleMouseUp(QPoint globalPos)
 {
-    if (FButtonEnabled) {
+    if (FButtonEnabled)
         SetGlyphNum(IsStrictlyInside(globalPos) ? bfHot : bfNormal);
-    }
 }
 
 void TCustomImgButton::HandleClick()
 {
-    if (FButtonEnabled && FOnButtonClick) {
+    if (FButtonEnabled && FOnButtonClick)
         FOnButtonClick(this);
-    }
 }
 
 bool TCustomImgButton::IsStrictlyInside(QPoint globalPos) const
@@ -140,11 +133,9 @@ void TCustomImgButton::LoadGlyph(const QImage& strip)
     FTransparentColor = strip.isNull() ? 0 : FKeyed.pixel(0, FKeyed.height() - 1);
     for (int y = 0; y < FKeyed.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(FKeyed.scanLine(y));
-        for (int x = 0; x < FKeyed.width(); ++x) {
-            if (row[x] == FTransparentColor) {
+        for (int x = 0; x < FKeyed.width(); ++x)
+            if (row[x] == FTransparentColor)
                 row[x] = 0;
-            }
-        }
     }
     FGlyphNum = bfOff;
     setFixedSize(strip.width(), FFrameHeight);
@@ -154,17 +145,15 @@ void TCustomImgButton::LoadGlyph(const QImage& strip)
 bool TCustomImgButton::event(QEvent* event)
 {
     // The hint is what sighted users read; screen readers get the same words.
-    if (event->type() == QEvent::ToolTipChange) {
+    if (event->type() == QEvent::ToolTipChange)
         setAccessibleName(toolTip());
-    }
     return QWidget::event(event);
 }
 
 void TCustomImgButton::paintEvent(QPaintEvent*)
 {
-    if (FFrameHeight <= 0) {
+    if (FFrameHeight <= 0)
         return;
-    }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), FKeyed, QRect(0, FGlyphNum * FFrameHeight, FKeyed.width(), FFrameHeight));
     if (hasFocus()) {
@@ -223,9 +212,8 @@ void TCustomImgButton::mouseMoveEvent(QMouseEvent* event)
 {
     // While a button is held the pointer is grabbed and no enter or leave arrives, yet the frame
     // must follow the pointer out and back in.
-    if (event->buttons() == Qt::NoButton) {
+    if (event->buttons() == Qt::NoButton)
         return;
-    }
     const bool inside = rect().contains(event->position().toPoint());
     if (inside != FPointerInside) {
         FPointerInside = inside;
@@ -237,16 +225,14 @@ void TCustomImgButton::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click =
         event->button() == Qt::LeftButton && FLeftPressed && rect().contains(event->position().toPoint());
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton)
         FLeftPressed = false;
-    }
     // The click comes before the release's frame, as the handler may switch this button off.
     if (click) {
         const QPointer<TCustomImgButton> alive(this);
         HandleClick();
-        if (!alive) {
+        if (!alive)
             return;
-        }
     }
     HandleMouseUp(event->globalPosition().toPoint());
 }
