@@ -31,17 +31,15 @@ TAvatars::TAvatars(const QString& folder) : WorkPicture(kAvatarSize, kAvatarSize
     // Even listing the folder waits for the disk; the window is built meanwhile.
     FLoading = std::async(std::launch::async, [this, folder] {
         const QDir dir(folder);
-        for (const QString& fileName : AvatarFiles(folder)) {
+        for (const QString& fileName : AvatarFiles(folder))
             AddFile(dir.filePath(fileName), fileName);
-        }
     });
 }
 
 void TAvatars::WaitLoaded() const
 {
-    if (FLoading.valid()) {
+    if (FLoading.valid())
         FLoading.get();
-    }
 }
 
 const QList<QImage>& TAvatars::Images() const
@@ -62,9 +60,8 @@ void TAvatars::AddFile(const QString& path, const QString& fileName)
     QImageReader reader(path, "gif");
     reader.setAutoDetectImageFormat(false);
     const QImage frame = reader.read();
-    if (frame.isNull()) {
+    if (frame.isNull())
         return; // One unreadable picture must not cost the user the whole gallery.
-    }
     QImage cell(kAvatarSize, kAvatarSize, QImage::Format_ARGB32_Premultiplied);
     cell.fill(Qt::transparent);
     QPainter painter(&cell);
@@ -73,9 +70,8 @@ void TAvatars::AddFile(const QString& path, const QString& fileName)
     painter.end();
 
     const QString name = fileName.section(QLatin1Char('.'), 0, 0);
-    if (!FFirstIndex.contains(LookupKey(name))) {
+    if (!FFirstIndex.contains(LookupKey(name)))
         FFirstIndex.insert(LookupKey(name), FNames.size());
-    }
     FImages.append(cell);
     FNames.append(name);
 }
@@ -89,9 +85,8 @@ int TAvatars::IndexOf(const QString& name) const
 void TAvatars::Draw(QPainter& canvas, int x, int y, const QString& name) const
 {
     const int index = IndexOf(name);
-    if (index < 0) {
+    if (index < 0)
         return;
-    }
     canvas.fillRect(x, y, kAvatarSize, kAvatarSize, Qt::white);
     canvas.drawImage(x, y, Images().at(index));
 }
@@ -99,9 +94,8 @@ void TAvatars::Draw(QPainter& canvas, int x, int y, const QString& name) const
 const QImage* TAvatars::GetPicture(const QString& name)
 {
     const int index = IndexOf(name);
-    if (index < 0) {
+    if (index < 0)
         return nullptr;
-    }
     WorkPicture.fill(Qt::white);
     QPainter painter(&WorkPicture);
     painter.drawImage(0, 0, Images().at(index));

@@ -44,10 +44,9 @@ constexpr std::array<std::pair<QAbstractSocket::SocketError, int>, 5> kQtErrors 
 
 int WsaCodeOf(QAbstractSocket::SocketError error)
 {
-    for (const auto& [qtError, code] : kQtErrors) {
+    for (const auto& [qtError, code] : kQtErrors)
         if (qtError == error)
             return code;
-    }
     return WsaConnectionAborted;
 }
 } // namespace

@@ -34,9 +34,8 @@ constexpr std::array<std::pair<int, int>, 21> kSystemErrors = {{
 
 int WsaErrorCode(int systemError)
 {
-    for (const auto& [error, code] : kSystemErrors) {
+    for (const auto& [error, code] : kSystemErrors)
         if (error == systemError)
             return code;
-    }
     return WsaUnknown;
 }

@@ -102,10 +102,9 @@ void THotKeyX11::Unregister()
     if (!FConnection || FGrabbed.empty())
         return;
     auto* connection = static_cast<xcb_connection_t*>(FConnection);
-    for (std::uint8_t code : FGrabbed) {
+    for (std::uint8_t code : FGrabbed)
         for (std::uint16_t lock : kLockVariants)
             xcb_ungrab_key(connection, code, FRoot, FModifiers | lock);
-    }
     xcb_flush(connection);
     FGrabbed.clear();
     if (qGuiApp)

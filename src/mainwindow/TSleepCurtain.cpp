@@ -29,10 +29,9 @@ void TSleepCurtain::Lower(int fullHeight)
 {
     FWall.setAttribute(Qt::WA_OpaquePaintEvent, true);
     FStepMs = kMotionMs / (fullHeight / 10 + 1);
-    for (int v = 0; v <= fullHeight; ++v) {
+    for (int v = 0; v <= fullHeight; ++v)
         if (v % 10 == 0 && !Step(v, true))
             return;
-    }
     FWall.resize(FWall.width(), fullHeight);
     emit Finished(true);
 }
@@ -40,10 +39,9 @@ void TSleepCurtain::Lower(int fullHeight)
 void TSleepCurtain::Raise(int fullHeight)
 {
     FStepMs = kMotionMs / (fullHeight / 15 + 1);
-    for (int v = fullHeight; v >= 0; --v) {
+    for (int v = fullHeight; v >= 0; --v)
         if (v % 15 == 0 && !Step(v, false))
             return;
-    }
     FWall.resize(FWall.width(), 0);
     FWall.setAttribute(Qt::WA_OpaquePaintEvent, false);
     emit Finished(false);

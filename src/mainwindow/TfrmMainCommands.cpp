@@ -184,10 +184,9 @@ void TfrmMain::RestoreButtonStates()
 
 void TfrmMain::SetButtonColumn(std::string_view column)
 {
-    for (std::size_t i = 0; i < SkinButtons.size() && i < column.size(); ++i) {
+    for (std::size_t i = 0; i < SkinButtons.size() && i < column.size(); ++i)
         if (column[i] != '-')
             SkinButtons[i]->SetEnabled(column[i] == '1');
-    }
 }
 
 void TfrmMain::SendMacro(int number)

@@ -88,10 +88,9 @@ void TfrmMain::SetShellTexts()
 {
     const std::pair<QWidget*, const char*> views[] = {
         {FChatView, "acc_chat"}, {FUserList, "acc_users"}, {FMessageEdit, "acc_message"}};
-    for (const auto& [view, key] : views) {
+    for (const auto& [view, key] : views)
         if (view)
             view->setAccessibleName(LanguageText(QString::fromLatin1(key)));
-    }
     FTray->SetCaptions(*FLanguage);
     ShowIdentity();
 }

@@ -127,7 +127,7 @@ QPushButton* TpnlOptions::AddButton(QWidget* page, const QString& caption, int l
 void TpnlOptions::ColourPass()
 {
     for (int i = 0; i < kTopicCount; ++i) {
-        for (QWidget* control : Page(i)->findChildren<QWidget*>()) {
+        for (QWidget* control : Page(i)->findChildren<QWidget*>())
             if (qobject_cast<QLabel*>(control))
                 SetTextColor(control, Qt::white);
             else if (qobject_cast<QCheckBox*>(control))
@@ -135,7 +135,6 @@ void TpnlOptions::ColourPass()
             else if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
                      qobject_cast<QComboBox*>(control) || qobject_cast<QListWidget*>(control))
                 SetTextColor(control, Qt::black);
-        }
     }
 }
 
@@ -264,16 +263,14 @@ void TpnlOptions::ShowPage(int index)
     const int width = pcOptions->width();
     const int step = (width + 16) / 10;
     const auto moveBy = [this](int delta) { pcOptions->move(pcOptions->x() + delta, pcOptions->y()); };
-    for (int i = 0; i < kSlideSteps; ++i) {
+    for (int i = 0; i < kSlideSteps; ++i)
         if (!AnimationStep(kPageMs, [&] { moveBy(step); }))
             return;
-    }
     pcOptions->move(left + width + 16, pcOptions->y());
     pcOptions->setCurrentIndex(index);
-    for (int i = 0; i < kSlideSteps; ++i) {
+    for (int i = 0; i < kSlideSteps; ++i)
         if (!AnimationStep(kPageMs, [&] { moveBy(-step); }))
             return;
-    }
     pcOptions->move(left, pcOptions->y());
     const QSignalBlocker blocker(lbTopicList);
     lbTopicList->setCurrentRow(index);

@@ -60,10 +60,9 @@ const char* ByteScan::FindEither16(const char* from, const char* end, char first
 {
     const __m128i a = _mm_set1_epi8(first);
     const __m128i b = _mm_set1_epi8(second);
-    for (; end - from >= 16; from += 16) {
+    for (; end - from >= 16; from += 16)
         if (const unsigned mask = Match16(from, a, b))
             return from + __builtin_ctz(mask);
-    }
     if (from == end)
         return end;
     const unsigned mask = Match16(end - 16, a, b) >> (16 - (end - from));
@@ -75,10 +74,9 @@ __attribute__((target("avx2"))) const char* ByteScan::FindEither32(const char* f
 {
     const __m256i a = _mm256_set1_epi8(first);
     const __m256i b = _mm256_set1_epi8(second);
-    for (; end - from >= 32; from += 32) {
+    for (; end - from >= 32; from += 32)
         if (const unsigned mask = Match32(from, a, b))
             return from + __builtin_ctz(mask);
-    }
     if (from == end)
         return end;
     const unsigned mask = Match32(end - 32, a, b) >> (32 - (end - from));
@@ -90,10 +88,9 @@ __attribute__((target("avx512bw"))) const char* ByteScan::FindEither64(const cha
 {
     const __m512i a = _mm512_set1_epi8(first);
     const __m512i b = _mm512_set1_epi8(second);
-    for (; end - from >= 64; from += 64) {
+    for (; end - from >= 64; from += 64)
         if (const unsigned long long mask = Match64(from, a, b))
             return from + __builtin_ctzll(mask);
-    }
     if (from == end)
         return end;
     const unsigned long long mask = Match64(end - 64, a, b) >> (64 - (end - from));

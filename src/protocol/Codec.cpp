@@ -95,9 +95,8 @@ std::string StripControlBytes(std::string_view text)
 {
     std::string result;
     result.reserve(text.size());
-    for (char c : text) {
+    for (char c : text)
         if (c != 0 && c != GS && c != RS && c != US)
             result.push_back(c);
-    }
     return result;
 }

@@ -55,10 +55,9 @@ private:
 
 template <class TOnFrame> bool TFrameBuffer::TakeAll(TOnFrame& onFrame)
 {
-    while (const auto frame = TakeFrame()) {
+    while (const auto frame = TakeFrame())
         if (!onFrame(*frame))
             return false;
-    }
     return true;
 }
 

@@ -144,10 +144,9 @@ const TIniFile::TLine* TIniFile::FindKey(const QString& section, const QString& 
     TRange range{};
     if (!FindSection(section, range))
         return nullptr;
-    for (std::size_t i = range.Begin; i < range.End; ++i) {
+    for (std::size_t i = range.Begin; i < range.End; ++i)
         if (FLines[i].Kind == TLineKind::Key && SameName(FLines[i].Name, key))
             return &FLines[i];
-    }
     return nullptr;
 }
 
@@ -173,10 +172,9 @@ QStringList TIniFile::ReadSection(const QString& section) const
     QStringList keys;
     TRange range{};
     if (FindSection(section, range)) {
-        for (std::size_t i = range.Begin; i < range.End; ++i) {
+        for (std::size_t i = range.Begin; i < range.End; ++i)
             if (FLines[i].Kind == TLineKind::Key)
                 keys.append(FLines[i].Name);
-        }
     }
     return keys;
 }
@@ -184,10 +182,9 @@ QStringList TIniFile::ReadSection(const QString& section) const
 QStringList TIniFile::Sections() const
 {
     QStringList sections;
-    for (const TLine& line : FLines) {
+    for (const TLine& line : FLines)
         if (line.Kind == TLineKind::Section)
             sections.append(line.Name);
-    }
     return sections;
 }
 

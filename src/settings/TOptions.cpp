@@ -26,10 +26,9 @@ QString Text(std::string_view text)
 
 int IndexOfExtraKey(const QString& key)
 {
-    for (std::size_t i = 0; i < kExtraSettingsKeys.size(); ++i) {
+    for (std::size_t i = 0; i < kExtraSettingsKeys.size(); ++i)
         if (key == Text(kExtraSettingsKeys[i].Key))
             return static_cast<int>(i);
-    }
     return -1;
 }
 
@@ -43,10 +42,9 @@ TOptions::TOptions(QString fileName) : FFileName(std::move(fileName))
 
 int TOptions::IndexOfKey(const QString& key)
 {
-    for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
+    for (std::size_t i = 0; i < kSettingsKeys.size(); ++i)
         if (key == QLatin1String(kSettingsKeys[i].data(), static_cast<qsizetype>(kSettingsKeys[i].size())))
             return static_cast<int>(i) + 1;
-    }
     return -1;
 }
 
@@ -110,10 +108,9 @@ void TOptions::Save()
     ini.EraseSection(kServerList);
     for (const QString& server : FServers)
         ini.WriteString(kServerList, server, QString());
-    if (FCertificatesChanged) {
+    if (FCertificatesChanged)
         for (auto it = FCertificates.cbegin(); it != FCertificates.cend(); ++it)
             ini.WriteString(kCertificates, it.key(), it.value());
-    }
     ini.UpdateFile();
 }
 

@@ -294,9 +294,8 @@ void DrawOwl(QPainter& p)
     Dot(p, {13.5, 16.5}, 2.6);
     Dot(p, {24.5, 16.5}, 2.6);
     Shape(p, {{17, 21}, {21, 21}, {19, 25.5}}, kOrange);
-    for (const double x : {14.0, 19.0, 24.0}) {
+    for (const double x : {14.0, 19.0, 24.0})
         Arc(p, QRectF(x - 2, 27, 4, 3), 200, 140, 1.0);
-    }
 }
 
 void DrawPanda(QPainter& p)
@@ -378,9 +377,8 @@ void DrawRobot(QPainter& p)
     Dot(p, {23.5, 17.5}, 2.3, kBlue);
     Outlined(p, kWhite);
     p.drawRoundedRect(QRectF(12.5, 26, 13, 4.5), 1.5, 1.5);
-    for (const double x : {16.5, 19.0, 21.5}) {
+    for (const double x : {16.5, 19.0, 21.5})
         Line(p, {x, 26}, {x, 30.5}, 0.9);
-    }
 }
 
 void DrawGhost(QPainter& p)

@@ -77,12 +77,10 @@ TPalette BuildPalette(const QList<QImage>& frames)
             }
         }
     }
-    for (const auto& sum : sums) {
+    for (const auto& sum : sums)
         palette.colours.push_back(qRgb(int(sum[0] / sum[3]), int(sum[1] / sum[3]), int(sum[2] / sum[3])));
-    }
-    if (palette.transparentIndex >= 0) {
+    if (palette.transparentIndex >= 0)
         palette.colours.push_back(qRgb(255, 255, 255));
-    }
     return palette;
 }
 
@@ -90,9 +88,8 @@ TPalette BuildPalette(const QList<QImage>& frames)
 int TableBits(std::size_t colours)
 {
     int bits = 1;
-    while ((std::size_t(1) << bits) < colours) {
+    while ((std::size_t(1) << bits) < colours)
         ++bits;
-    }
     return bits;
 }
 
@@ -119,9 +116,8 @@ public:
 
     void FlushInto(QByteArray& out)
     {
-        if (FCount > 0) {
+        if (FCount > 0)
             FBytes.append(char(FAccumulator & 0xFF));
-        }
         for (qsizetype at = 0; at < FBytes.size(); at += kSubBlock) {
             const qsizetype length = std::min<qsizetype>(kSubBlock, FBytes.size() - at);
             out.append(char(length));
@@ -153,9 +149,8 @@ void WriteLzw(QByteArray& out, const std::vector<std::uint8_t>& indices, int min
         }
         writer.Write(prefix, codeSize);
         table.emplace(key, ++lastCode);
-        if (lastCode >= (1 << codeSize) && codeSize < 12) {
+        if (lastCode >= (1 << codeSize) && codeSize < 12)
             ++codeSize;
-        }
         if (lastCode == kMaxCode) {
             writer.Write(clearCode, codeSize);
             table.clear();
@@ -166,9 +161,8 @@ void WriteLzw(QByteArray& out, const std::vector<std::uint8_t>& indices, int min
     }
     writer.Write(prefix, codeSize);
     // The decoder adds one more entry on reading the last code and may widen before the end code.
-    if (lastCode + 1 == (1 << codeSize) && codeSize < 12) {
+    if (lastCode + 1 == (1 << codeSize) && codeSize < 12)
         ++codeSize;
-    }
     writer.Write(clearCode + 1, codeSize);
     out.append(char(minCodeSize));
     writer.FlushInto(out);
@@ -195,9 +189,8 @@ void WriteFrame(QByteArray& out, const QImage& frame, const TPalette& palette, i
     indices.reserve(std::size_t(frame.width()) * std::size_t(frame.height()));
     for (int y = 0; y < frame.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
-        for (int x = 0; x < frame.width(); ++x) {
+        for (int x = 0; x < frame.width(); ++x)
             indices.push_back(std::uint8_t(palette.IndexOf(row[x])));
-        }
     }
     WriteLzw(out, indices, minCodeSize);
 }
@@ -206,13 +199,11 @@ void WriteFrame(QByteArray& out, const QImage& frame, const TPalette& palette, i
 
 QByteArray EncodeGif(const QList<QImage>& frames, int delayCentiseconds)
 {
-    if (frames.isEmpty() || frames.front().isNull()) {
+    if (frames.isEmpty() || frames.front().isNull())
         return {};
-    }
     QList<QImage> argb;
-    for (const QImage& frame : frames) {
+    for (const QImage& frame : frames)
         argb.append(frame.convertToFormat(QImage::Format_ARGB32));
-    }
     const TPalette palette = BuildPalette(argb);
     const int tableBits = TableBits(palette.colours.size());
 
@@ -228,13 +219,11 @@ QByteArray EncodeGif(const QList<QImage>& frames, int delayCentiseconds)
         out.append(char(qGreen(colour)));
         out.append(char(qBlue(colour)));
     }
-    if (argb.size() > 1) {
+    if (argb.size() > 1)
         out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-    }
     const int minCodeSize = std::max(2, tableBits);
-    for (const QImage& frame : argb) {
+    for (const QImage& frame : argb)
         WriteFrame(out, frame, palette, delayCentiseconds, minCodeSize);
-    }
     out.append(char(0x3B));
     return out;
 }

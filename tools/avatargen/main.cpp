@@ -80,9 +80,8 @@ bool WriteSheet(const QDir& folder, const QString& sheetPath)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2 && !(args.size() == 4 && args[2] == QStringLiteral("--sheet"))) {
@@ -90,9 +89,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir folder(args[1]);
-    if (!QDir().mkpath(folder.path()) || !WriteAll(folder)) {
+    if (!QDir().mkpath(folder.path()) || !WriteAll(folder))
         return 1;
-    }
     if (args.size() == 4 && !WriteSheet(folder, args[3])) {
         std::fprintf(stderr, "avatargen: cannot write the sheet %s\n", qPrintable(args[3]));
         return 1;

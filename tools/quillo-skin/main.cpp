@@ -29,23 +29,19 @@ int Usage()
 
 int Check(const TSkinDescription& skin, const QString& package)
 {
-    for (const QString& error : skin.Errors) {
+    for (const QString& error : skin.Errors)
         std::printf("error: %s\n", qPrintable(error));
-    }
-    for (const QString& note : skin.Notes) {
+    for (const QString& note : skin.Notes)
         std::printf("note: %s\n", qPrintable(note));
-    }
     std::printf("%s: %s\n", qPrintable(package), skin.Applies() ? "applies" : "does not apply");
     return skin.Applies() ? 0 : 1;
 }
 
 int Render(const TSkinDescription& skin, const QString& out)
 {
-    if (!skin.Applies()) {
-        for (const QString& error : skin.Errors) {
+    if (!skin.Applies())
+        for (const QString& error : skin.Errors)
             std::fprintf(stderr, "error: %s\n", qPrintable(error));
-        }
-    }
     if (!TSkinRenderer::Render(skin).save(out, "PNG")) {
         std::fprintf(stderr, "quillo-skin: cannot write %s\n", qPrintable(out));
         return 1;
@@ -62,9 +58,8 @@ void PrintPlace(const char* name, const QRect& place)
 int Places(const TSkinDescription& skin)
 {
     if (!skin.Applies()) {
-        for (const QString& error : skin.Errors) {
+        for (const QString& error : skin.Errors)
             std::fprintf(stderr, "error: %s\n", qPrintable(error));
-        }
         return 1;
     }
     for (int i = 0; i < TSkinDescription::kButtons; ++i) {
@@ -80,9 +75,8 @@ int Places(const TSkinDescription& skin)
 // The package the program folder's settings name, found as the program finds it there.
 QString PackageOf(const QString& path)
 {
-    if (!QFileInfo(path).isDir()) {
+    if (!QFileInfo(path).isDir())
         return path;
-    }
     TOptions options(FindEntryPath(path, QString::fromLatin1(TProgramFolders::kSettingsName)));
     options.Load();
     return FindSkinPackage({SkinsFolder(path)}, options.GetValue(QStringLiteral("Skins|Skin")));
@@ -92,17 +86,15 @@ QString PackageOf(const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool check = args.size() == 2 && args[0] == u"check";
     const bool render = args.size() == 3 && args[0] == u"render";
     const bool places = args.size() == 2 && args[0] == u"places";
-    if (!check && !render && !places) {
+    if (!check && !render && !places)
         return Usage();
-    }
     const QString package = places ? PackageOf(args[1]) : args[1];
     TSkinDescription skin;
     try {
@@ -110,8 +102,7 @@ int main(int argc, char** argv)
     } catch (const TSkinError& error) {
         skin.Errors.append(error.Message());
     }
-    if (places) {
+    if (places)
         return Places(skin);
-    }
     return check ? Check(skin, package) : Render(skin, args[2]);
 }

@@ -39,11 +39,9 @@ QByteArray CurFile(const QImage& source, QPoint hotSpot)
     for (int y = h - 1; y >= 0; --y) {
         QByteArray row(maskStride, 0);
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if (qAlpha(line[x]) == 0) {
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(line[x]) == 0)
                 row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
-            }
-        }
         s.writeRawData(row.constData(), int(row.size()));
     }
     return bytes;
@@ -61,9 +59,8 @@ QByteArray AniFile(const QList<QImage>& frames, QPoint hotSpot, int jiffies)
             s.writeRawData("icon", 4);
             s << quint32(cur.size());
             s.writeRawData(cur.constData(), int(cur.size()));
-            if (cur.size() % 2) {
+            if (cur.size() % 2)
                 s << quint8(0);
-            }
         }
     }
     QByteArray body;

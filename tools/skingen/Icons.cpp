@@ -48,11 +48,10 @@ void Gear(QPainter& p)
         const double a2 = a + M_PI / 8;
         const QPointF p1(12 + r * std::cos(a), 12 + r * std::sin(a));
         const QPointF p2(12 + r * std::cos(a2), 12 + r * std::sin(a2));
-        if (i == 0) {
+        if (i == 0)
             path.moveTo(p1);
-        } else {
+        else
             path.lineTo(p1);
-        }
         path.lineTo(p2);
     }
     path.closeSubpath();
@@ -132,9 +131,8 @@ const std::map<QString, TIcon>& Icons()
         {"Whisper",
          [](QPainter& p) {
              Bubble(p, QRectF(4, 5, 16, 11));
-             for (double x : {8.5, 12.0, 15.5}) {
+             for (double x : {8.5, 12.0, 15.5})
                  p.drawPoint(QPointF(x, 10.5));
-             }
          }},
         {"Shout",
          [](QPainter& p) {
@@ -173,9 +171,8 @@ const std::map<QString, TIcon>& Icons()
 void DrawButtonIcon(QPainter& painter, const QString& button, const QRectF& box, const QColor& colour)
 {
     const auto found = Icons().find(button);
-    if (found == Icons().end()) {
+    if (found == Icons().end())
         return;
-    }
     painter.save();
     const double side = std::min(box.width(), box.height());
     painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);

@@ -32,8 +32,7 @@ TLook TLook::Read(const QString& path)
     look.InputButtonSize = number("InputButtonSize", 32);
     look.PostWidth = number("PostWidth", 72);
     const QStringList title = ini.ReadString(s, QStringLiteral("TitleRect")).split(u',');
-    if (title.size() == 4) {
+    if (title.size() == 4)
         look.TitleRect = QRect(title[0].toInt(), title[1].toInt(), title[2].toInt(), title[3].toInt());
-    }
     return look;
 }

@@ -65,15 +65,12 @@ QByteArray TSkinPainter::Bmp(const QImage& image)
 
 QSize TSkinPainter::ButtonSize(const QString& name) const
 {
-    if (name == u"Minimize" || name == u"Quit" || (name == u"Options" && FLook.TitleRect.top() < 8)) {
+    if (name == u"Minimize" || name == u"Quit" || (name == u"Options" && FLook.TitleRect.top() < 8))
         return QSize(FLook.SmallButtonSize, FLook.SmallButtonSize);
-    }
-    if (name == u"PostMessage") {
+    if (name == u"PostMessage")
         return QSize(FLook.PostWidth, FLook.InputButtonSize);
-    }
-    if (name == u"Whisper" || name == u"Shout" || name == u"Think") {
+    if (name == u"Whisper" || name == u"Shout" || name == u"Think")
         return QSize(FLook.InputButtonSize, FLook.InputButtonSize);
-    }
     return QSize(FLook.ButtonSize, FLook.ButtonSize);
 }
 
@@ -97,11 +94,10 @@ QImage TSkinPainter::MainPicture() const
     auto well = [&](const QRectF& r, double radius) {
         p.setPen(QPen(edge, 1));
         p.setBrush(FLook.Panel);
-        if (FLook.Round) {
+        if (FLook.Round)
             p.drawRoundedRect(r, radius, radius);
-        } else {
+        else
             p.drawPath(CutCorners(r, radius));
-        }
     };
     well(QRectF(FChat).adjusted(-4.5, -4.5, 4.5, 4.5), 6);
     well(QRectF(FMessage).adjusted(-3.5, -3.5, 3.5, 3.5), 5);
@@ -133,9 +129,8 @@ QImage TSkinPainter::MainPicture() const
 // Two rings along the outline: the accent on the edge, a dark line inside it.
 void TSkinPainter::DrawBorder(QImage& image) const
 {
-    if (FOutline.Kind != TMainRegion::TKind::Shape) {
+    if (FOutline.Kind != TMainRegion::TKind::Shape)
         return;
-    }
     QImage mask(image.size(), QImage::Format_Grayscale8);
     mask.fill(0);
     {
@@ -163,11 +158,10 @@ void TSkinPainter::DrawBorder(QImage& image) const
                 continue;
             }
             const int d = distance(x, y);
-            if (d == 1 || d == 2) {
+            if (d == 1 || d == 2)
                 line[x] = FLook.Border.rgb();
-            } else if (d == 3) {
+            else if (d == 3)
                 line[x] = dark.rgb();
-            }
         }
     }
 }
@@ -192,11 +186,10 @@ QImage TSkinPainter::ButtonFace(const QString& name, QSize size, int frame) cons
     p.setPen(QPen(edge, 1));
     p.setBrush(fill);
     const double radius = std::min(size.width(), size.height()) / 4.0;
-    if (FLook.Round) {
+    if (FLook.Round)
         p.drawRoundedRect(r, radius, radius);
-    } else {
+    else
         p.drawPath(CutCorners(r, std::max(3.0, radius / 1.5)));
-    }
     const QColor icon = frame == kOff ? FLook.IconOff : frame == kHot ? FLook.Icon.lighter(115) : FLook.Icon;
     const double shift = frame == kPressed ? 1 : 0;
     const double side = std::min(size.width(), size.height()) * 0.66;
@@ -224,9 +217,8 @@ QImage TSkinPainter::ButtonStrip(const QString& name, QPoint place) const
                 if (a >= 128) {
                     auto mix = [&](int c, int d) { return (c * a + d * (255 - a)) / 255; };
                     out = qRgb(mix(qRed(f), qRed(b)), mix(qGreen(f), qGreen(b)), mix(qBlue(f), qBlue(b)));
-                    if (out == kKey) {
+                    if (out == kKey)
                         out ^= 1;
-                    }
                 }
                 strip.setPixel(x, frame * size.height() + y, out);
             }
@@ -285,9 +277,8 @@ QImage TSkinPainter::Splitter() const
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(FLook.Accent);
-    for (int i = -2; i <= 2; ++i) {
+    for (int i = -2; i <= 2; ++i)
         p.drawEllipse(QPointF(image.width() / 2.0, image.height() / 2.0 + i * 7), 1.4, 1.4);
-    }
     return image;
 }
 
@@ -312,9 +303,8 @@ QImage TSkinPainter::Hand() const
     QPainterPath hand;
     hand.addRoundedRect(QRectF(7, 1, 5, 15), 2.5, 2.5);
     hand.addRoundedRect(QRectF(4, 12, 18, 13), 5, 5);
-    for (double x : {12.0, 15.5, 19.0}) {
+    for (double x : {12.0, 15.5, 19.0})
         hand.addRoundedRect(QRectF(x - 1, 9, 4.5, 9), 2, 2);
-    }
     p.setPen(QPen(FLook.Panel, 1.5));
     p.setBrush(FLook.Text);
     p.drawPath(hand.simplified());
@@ -360,9 +350,8 @@ TSkinPainter::TEntries TSkinPainter::Entries()
         const QString file = FIni.Text(cursors, key);
         const bool known =
             std::any_of(entries.cbegin(), entries.cend(), [&](const auto& e) { return e.first == file; });
-        if (!file.isEmpty() && !known) {
+        if (!file.isEmpty() && !known)
             entries.append({file, bytes});
-        }
     };
     add(QStringLiteral("Normal"), CurFile(Arrow(), QPoint(1, 1)));
     add(QStringLiteral("Link"), CurFile(Hand(), QPoint(9, 1)));

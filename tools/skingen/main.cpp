@@ -34,18 +34,15 @@ int main(int argc, char** argv)
         TSkinPainter painter(look, ini.readAll());
         TSkinPainter::TEntries entries = painter.Entries();
         QString error;
-        if (!WriteZip(out, entries, &error)) {
+        if (!WriteZip(out, entries, &error))
             throw TSkinError(error);
-        }
         const TSkinDescription description = TSkinDescription::Read(TSkinArchive::Open(out));
-        if (!description.Applies()) {
+        if (!description.Applies())
             throw TSkinError(description.Errors.join(u'\n'));
-        }
         const QImage preview = TSkinPainter::Preview(TSkinRenderer::Render(description), look.Panel);
         entries.append({QStringLiteral("small.bmp"), TSkinPainter::Bmp(preview)});
-        if (!WriteZip(out, entries, &error)) {
+        if (!WriteZip(out, entries, &error))
             throw TSkinError(error);
-        }
     } catch (const TSkinError& e) {
         QFile::remove(out);
         std::fprintf(stderr, "skingen: %s\n", qPrintable(e.Message()));

@@ -48,13 +48,12 @@ qsizetype TrimTrailing(QStringView link)
     qsizetype length = link.size();
     while (length > 0) {
         const QChar last = link[length - 1];
-        if (QStringView(u".,;:!?'").contains(last)) {
+        if (QStringView(u".,;:!?'").contains(last))
             --length;
-        } else if (last == u')' && link.first(length).count(u')') > link.first(length).count(u'(')) {
+        else if (last == u')' && link.first(length).count(u')') > link.first(length).count(u'('))
             --length;
-        } else {
+        else
             break;
-        }
     }
     return length;
 }
