@@ -69,12 +69,11 @@ std::pair<double, double> Memory(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     double rss = 0, peak = 0;
-    for (std::string line; std::getline(status, line);) {
+    for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0)
             rss = std::stod(line.substr(6)) / 1024;
         else if (line.rfind("VmHWM:", 0) == 0)
             peak = std::stod(line.substr(6)) / 1024;
-    }
     return {rss, peak};
 }
 

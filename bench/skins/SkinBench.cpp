@@ -33,9 +33,8 @@ void BM_ExtractDefaultSkin(benchmark::State& state)
             zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
             QByteArray bytes;
             zip_int64_t got = 0;
-            while ((got = zip_fread(file, buffer.data(), buffer.size())) > 0) {
+            while ((got = zip_fread(file, buffer.data(), buffer.size())) > 0)
                 bytes.append(buffer.data(), got);
-            }
             zip_fclose(file);
             entries.push_back(std::move(bytes));
         }
@@ -64,9 +63,8 @@ int main(int argc, char** argv)
     QTemporaryDir programDir;
     gProgramDir = &programDir;
     QDir().mkpath(programDir.filePath("Skins"));
-    if (!QFile::copy(QStringLiteral(QUILLO_SKINS_DIR "/default.qsk"), DefaultPackage())) {
+    if (!QFile::copy(QStringLiteral(QUILLO_SKINS_DIR "/default.qsk"), DefaultPackage()))
         return 1;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

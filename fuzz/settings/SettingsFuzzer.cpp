@@ -17,10 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
     TIniFile ini = TIniFile::FromData(bytes);
-    for (const QString& section : ini.Sections()) {
+    for (const QString& section : ini.Sections())
         for (const QString& key : ini.ReadSection(section))
             Check(ini.ReadString(section, key).size() <= TIniFile::kMaxValueLength);
-    }
     ini.WriteString(QStringLiteral("Chat"), QStringLiteral("NickName"), QStringLiteral("a\r\nb"));
     ini.EraseSection(QStringLiteral("ServerList"));
     // What was written must read back as one value: a line break must never make extra keys.

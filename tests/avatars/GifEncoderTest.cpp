@@ -15,9 +15,8 @@ QList<QImage> Decode(QByteArray bytes)
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, "gif");
     QList<QImage> frames;
-    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) {
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read())
         frames.append(frame.convertToFormat(QImage::Format_ARGB32));
-    }
     return frames;
 }
 
@@ -26,15 +25,12 @@ QImage Noise(int width, int height, int colours, quint32 seed)
 {
     QRandomGenerator random(seed);
     QList<QRgb> palette{0};
-    while (palette.size() < colours) {
+    while (palette.size() < colours)
         palette.append(0xFF000000 | random.bounded(0x1000000));
-    }
     QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             image.setPixel(x, y, palette[random.bounded(int(palette.size()))]);
-        }
-    }
     return image;
 }
 

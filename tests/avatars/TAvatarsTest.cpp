@@ -107,9 +107,8 @@ TEST_F(AvatarsTest, PicturesAreCutOrPaddedToTheCell)
     WriteGif("moving.gif", {Filled(kAvatarSize, kRed), Filled(kAvatarSize, kBlue)});
     TAvatars avatars(FDir.path());
 
-    for (const QImage& cell : avatars.Images()) {
+    for (const QImage& cell : avatars.Images())
         EXPECT_EQ(cell.size(), QSize(kAvatarSize, kAvatarSize));
-    }
     const QImage large38 = *avatars.GetPicture("large");
     EXPECT_EQ(large38.size(), QSize(kAvatarSize, kAvatarSize));
     EXPECT_EQ(large38.pixel(kAvatarSize - 1, kAvatarSize - 1), kBlue);
@@ -173,11 +172,9 @@ TEST(ShippedAvatarsTest, SetIsCompleteAndDistinct)
         EXPECT_LE(name.size(), 8);
         EXPECT_EQ(qAlpha(cell.pixel(0, 0)), 0);
         int drawn = 0;
-        for (int y = 0; y < kAvatarSize; ++y) {
-            for (int x = 0; x < kAvatarSize; ++x) {
+        for (int y = 0; y < kAvatarSize; ++y)
+            for (int x = 0; x < kAvatarSize; ++x)
                 drawn += qAlpha(cell.pixel(x, y)) == 255 ? 1 : 0;
-            }
-        }
         EXPECT_GT(drawn, kAvatarSize * kAvatarSize / 4);
         names.insert(name);
         pictures.insert(QByteArray(reinterpret_cast<const char*>(cell.constBits()), cell.sizeInBytes()));

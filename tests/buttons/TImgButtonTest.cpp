@@ -34,11 +34,9 @@ QImage MakeStrip(int height)
     strip.fill(kKey);
     const int frameHeight = height / kButtonFrameCount;
     for (int k = 0; k < kButtonFrameCount; ++k) {
-        for (int y = 0; y < frameHeight; ++y) {
-            for (int x = 0; x < kStripWidth; ++x) {
+        for (int y = 0; y < frameHeight; ++y)
+            for (int x = 0; x < kStripWidth; ++x)
                 strip.setPixel(x, k * frameHeight + y, kFrameColours[k]);
-            }
-        }
         strip.setPixel(1, k * frameHeight + 1, kKey);
     }
     strip.setPixel(0, height - 1, kKey);
@@ -296,9 +294,8 @@ TEST_F(ImgButtonTest, ClickHandlerRunsBeforeTheReleaseFrame)
         FButton->SetEnabled(true);
         FButton->SetOnButtonClick([&](TCustomImgButton* sender) {
             sender->SetEnabled(false);
-            if (c.switchOnAgain) {
+            if (c.switchOnAgain)
                 sender->SetEnabled(true);
-            }
         });
         Enter();
         QTest::mouseClick(FButton, Qt::LeftButton, {}, kInside);

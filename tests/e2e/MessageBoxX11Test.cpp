@@ -65,10 +65,9 @@ bool IsDrawn(QWidget& window)
 
 TfrmSplashLoadSkin* WaitWindow()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* wait = qobject_cast<TfrmSplashLoadSkin*>(widget); wait && wait->isVisible())
             return wait;
-    }
     return nullptr;
 }
 

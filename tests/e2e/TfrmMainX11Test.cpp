@@ -106,10 +106,9 @@ QRegion XShapeOf(WId window)
 
 const QWidget* TrayIconWindow()
 {
-    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    for (const QWidget* widget : QApplication::topLevelWidgets())
         if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0 && widget->isVisible())
             return widget;
-    }
     return nullptr;
 }
 

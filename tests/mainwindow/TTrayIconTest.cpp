@@ -16,10 +16,9 @@ constexpr int kTickTimeoutMs = 2000;
 std::vector<int> NextFrames(TTrayIcon& tray, int count)
 {
     QSignalSpy shown(&tray, &TTrayIcon::FrameShown);
-    while (shown.count() < count) {
+    while (shown.count() < count)
         if (!shown.wait(kTickTimeoutMs))
             break;
-    }
     std::vector<int> frames;
     for (const QList<QVariant>& arguments : shown)
         frames.push_back(arguments.at(0).toInt());

@@ -15,10 +15,9 @@ namespace {
 std::vector<int> LitLamps(const TfrmSplash& splash)
 {
     std::vector<int> lit;
-    for (int tag = 0; tag < TfrmSplash::kLampCount; ++tag) {
+    for (int tag = 0; tag < TfrmSplash::kLampCount; ++tag)
         if (splash.IsLampLit(tag))
             lit.push_back(tag);
-    }
     return lit;
 }
 } // namespace

@@ -20,19 +20,17 @@ public:
     }
     QImage GetAvatarPicture(const QString& name) const override
     {
-        for (int i = 0; i < Avatars.size(); ++i) {
+        for (int i = 0; i < Avatars.size(); ++i)
             if (Avatars[i].compare(name, Qt::CaseInsensitive) == 0)
                 return AvatarImage(i);
-        }
         return {};
     }
     std::vector<TSkinChoice> ListSkins() const override { return Skins; }
     QString SkinDisplayName(const QString& packageFile) const override
     {
-        for (const TSkinChoice& skin : Skins) {
+        for (const TSkinChoice& skin : Skins)
             if (skin.PackageFile == packageFile)
                 return skin.DisplayName;
-        }
         return {};
     }
     void SendUserInfo(const QString& nick, const QString& avatar) override

@@ -181,11 +181,10 @@ TEST(HostileSkinsTest, EachFailsCleanlyOrAppliesAndTheDefaultSkinAppliesAfterIt)
         const QMap<QString, QByteArray> after = Snapshot(root.path());
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_EQ(after.value(it.key()), it.value()) << qPrintable(it.key());
-        for (const QString& name : after.keys()) {
+        for (const QString& name : after.keys())
             if (!before.contains(name)) {
                 EXPECT_TRUE(name.startsWith("program/FONTS/")) << qPrintable(name);
             }
-        }
         window.UnLoadFonts();
     }
 }

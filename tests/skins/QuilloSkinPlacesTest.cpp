@@ -114,11 +114,10 @@ TEST(QuilloSkinPlacesTest, PrintsEachPlaceOrFailsWithTheProblem)
         QTemporaryDir folder;
         const TRun run = Places(c.Make(folder.path()));
         EXPECT_EQ(run.ExitCode, c.ExitCode) << qPrintable(run.Errors);
-        if (c.ExitCode != 0) {
+        if (c.ExitCode != 0)
             EXPECT_TRUE(run.Lines.isEmpty()) << qPrintable(run.Lines.join(u'\n'));
-        } else {
+        else
             EXPECT_EQ(run.Lines.size(), 19);
-        }
         for (const QString& line : c.Lines) {
             EXPECT_TRUE(run.Lines.contains(line)) << qPrintable(line) << " not in\n"
                                                   << qPrintable(run.Lines.join(u'\n'));

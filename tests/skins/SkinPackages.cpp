@@ -68,18 +68,16 @@ QByteArray TTestPackage::IniText() const
         sections[section].append(it.key().section(u'|', 1) + u'=' + it.value());
     }
     QByteArray text;
-    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it)
         text += "[" + it.key().toUtf8() + "]\r\n" + it.value().join("\r\n").toUtf8() + "\r\n";
-    }
     return text;
 }
 
 QString TTestPackage::Write(const QString& folder, const QString& name) const
 {
     QList<QPair<QString, QByteArray>> entries{{"skin.ini", IniText()}};
-    for (auto it = Files.cbegin(); it != Files.cend(); ++it) {
+    for (auto it = Files.cbegin(); it != Files.cend(); ++it)
         entries.append({it.key(), it.value()});
-    }
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);
     QString error;

@@ -18,9 +18,8 @@ QStringList MaskOf(const QRegion& region, int width, int height)
     QStringList rows;
     for (int y = 0; y < height; ++y) {
         QString row;
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < width; ++x)
             row += region.contains(QPoint(x, y)) ? u'#' : u'.';
-        }
         rows << row;
     }
     return rows;
@@ -114,12 +113,10 @@ TEST(MainRegionTest, GrammarEdgeCases)
         SCOPED_TRACE(c.Expression);
         const TMainRegion result = BuildMainRegion(QString::fromLatin1(c.Expression));
         ASSERT_EQ(result.Kind, c.Kind);
-        for (const QPoint& p : c.Inside) {
+        for (const QPoint& p : c.Inside)
             EXPECT_TRUE(result.Region.contains(p)) << p.x() << "," << p.y();
-        }
-        for (const QPoint& p : c.Outside) {
+        for (const QPoint& p : c.Outside)
             EXPECT_FALSE(result.Region.contains(p)) << p.x() << "," << p.y();
-        }
     }
 }
 
@@ -189,18 +186,16 @@ constexpr qint64 kBuildLimitMs = 1000;
 QString Comb(int offset)
 {
     QString points;
-    for (int k = 0; points.size() < 900; ++k) {
+    for (int k = 0; points.size() < 900; ++k)
         points += QStringLiteral("%1,0,%2,4095,").arg(k * 16 + offset).arg(k * 16 + 8 + offset);
-    }
     return QStringLiteral("polygon(") + points + QStringLiteral("4095,4095)");
 }
 
 TEST(MainRegionTest, LongestExpressionsBuildInUnderASecond)
 {
     QString ellipses = QStringLiteral("elliptic(0,0,4096,4096)");
-    for (int i = 1; ellipses.size() < 2000; ++i) {
+    for (int i = 1; ellipses.size() < 2000; ++i)
         ellipses += QStringLiteral("!xor elliptic(%1,0,4096,%2)").arg(i * 7).arg(4096 - i * 5);
-    }
     const QString combs = (Comb(0) + QStringLiteral("!xor ") + Comb(4)).left(2047);
     for (const QString& expression : {ellipses.left(2047), combs}) {
         QElapsedTimer timer;

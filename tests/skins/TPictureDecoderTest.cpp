@@ -49,9 +49,8 @@ QByteArray HugeBitmapHeader()
 QByteArray Words(std::initializer_list<quint16> words)
 {
     QByteArray bytes;
-    for (quint16 w : words) {
+    for (quint16 w : words)
         bytes.append(char(w & 0xFF)).append(char(w >> 8));
-    }
     return bytes;
 }
 
@@ -60,9 +59,8 @@ QByteArray RedRectangleWmf()
 {
     QByteArray header = Words({0xCDD7, 0x9AC6, 0, 0, 0, 40, 30, 1440, 0, 0});
     quint16 sum = 0;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i)
         sum ^= qFromLittleEndian<quint16>(header.constData() + 2 * i);
-    }
     header += Words({sum});
     const QByteArray records = Words({5, 0, 0x020B, 0, 0}) +            // SetWindowOrg 0,0
                                Words({5, 0, 0x020C, 30, 40}) +          // SetWindowExt 30 high, 40 wide
@@ -78,11 +76,9 @@ QByteArray RedRectangleWmf()
 QByteArray Dwords(std::initializer_list<quint32> values)
 {
     QByteArray bytes;
-    for (quint32 v : values) {
-        for (int i = 0; i < 4; ++i) {
+    for (quint32 v : values)
+        for (int i = 0; i < 4; ++i)
             bytes.append(char((v >> (8 * i)) & 0xFF));
-        }
-    }
     return bytes;
 }
 
@@ -209,9 +205,8 @@ QImage CursorPicture(QRgb colour)
 {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
         image.setPixel(i, i, colour);
-    }
     return image;
 }
 

@@ -92,9 +92,8 @@ TEST(SkinArchiveTest, ReportsProgressUpToAHundred)
 TEST(SkinArchiveTest, HostileArchivesFailCleanly)
 {
     QList<TRawEntry> many;
-    for (int i = 0; i <= TSkinArchive::kMaxEntries; ++i) {
+    for (int i = 0; i <= TSkinArchive::kMaxEntries; ++i)
         many.append({QByteArray::number(i), "x"});
-    }
     const QByteArray good = RawZip({{"skin.ini", QByteArray(4000, 'x')}});
     struct TCase
     {
@@ -125,12 +124,10 @@ QString Bomb(const QTemporaryDir& dir, bool lie)
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         QByteArray bytes = file.readAll();
         // Uncompressed size: offset 22 of each local header, 24 of each central header.
-        for (qsizetype at = 0; (at = bytes.indexOf("PK\x03\x04", at)) >= 0; at += 4) {
+        for (qsizetype at = 0; (at = bytes.indexOf("PK\x03\x04", at)) >= 0; at += 4)
             qToLittleEndian<quint32>(100, bytes.data() + at + 22);
-        }
-        for (qsizetype at = 0; (at = bytes.indexOf("PK\x01\x02", at)) >= 0; at += 4) {
+        for (qsizetype at = 0; (at = bytes.indexOf("PK\x01\x02", at)) >= 0; at += 4)
             qToLittleEndian<quint32>(100, bytes.data() + at + 24);
-        }
         file.seek(0);
         file.write(bytes);
     }

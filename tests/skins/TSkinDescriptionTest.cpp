@@ -34,9 +34,8 @@ TEST(SkinDescriptionTest, EveryProblemIsReportedWithSectionKeyAndValue)
         "[main] MainRegion",         "[main] Wall = \"../wall.bmp\"",
     };
     ASSERT_EQ(skin.Errors.size(), expected.size()) << qPrintable(skin.Errors.join('\n'));
-    for (int i = 0; i < expected.size(); ++i) {
+    for (int i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(skin.Errors[i].startsWith(expected[i])) << qPrintable(skin.Errors[i]);
-    }
     EXPECT_EQ(skin.Notes.size(), 2);
 }
 

@@ -222,9 +222,8 @@ TEST_F(SkinTargetTest, GeometryOutsideItsRangeFailsTheSkinInClientAndChecker)
 {
     using TValues = QList<QPair<QString, QString>>;
     TValues tiny{{"main|FormRect", "1,1"}, {"main|MessageWindow", "0,0,1,1"}, {"main|Message", "0,0,1,1,1"}};
-    for (const TSkinButtonRow& row : kSkinButtons) {
+    for (const TSkinButtonRow& row : kSkinButtons)
         tiny.append({QStringLiteral("buttons|%1Coord").arg(row.Name), "0,0"});
-    }
     const struct
     {
         TValues Values;
@@ -286,11 +285,10 @@ TEST_F(SkinTargetTest, GeometryOutsideItsRangeFailsTheSkinInClientAndChecker)
         const QString path = package.Write(Skins(), "test.qsk");
         const TSkinDescription checked = TSkinDescription::Read(TSkinArchive::Open(path));
         EXPECT_EQ(checked.Applies(), c.Applies) << qPrintable(checked.Errors.join('\n'));
-        if (c.Applies) {
+        if (c.Applies)
             EXPECT_NO_THROW(FWindow.LoadSkin("test.qsk"));
-        } else {
+        else
             EXPECT_THROW(FWindow.LoadSkin("test.qsk"), TSkinError);
-        }
     }
 }
 
@@ -442,9 +440,8 @@ TEST_F(SkinTargetTest, CursorsReplaceTheirRolesOnly)
 
 TEST_F(SkinTargetTest, LanguageGivesTheHints)
 {
-    for (const TSkinButtonRow& row : kSkinButtons) {
+    for (const TSkinButtonRow& row : kSkinButtons)
         FWindow.Language.insert(row.HintKey, QStringLiteral("hint of ") + row.Name);
-    }
     FWindow.SetLanguage();
     EXPECT_EQ(FWindow.SkinButtons[8]->toolTip(), "hint of DeleteChannel");
     EXPECT_EQ(FWindow.Language.key("hint of DeleteChannel"), "but_delchannel");
@@ -540,9 +537,8 @@ TEST_F(SkinTargetTest, WaitWindowTakesItsTexts)
 TEST_F(SkinTargetTest, ProductSkinsApplyAndAreListed)
 {
     QDir().mkpath(Skins());
-    for (const char* name : {"default.qsk", "nocturne.qsk"}) {
+    for (const char* name : {"default.qsk", "nocturne.qsk"})
         ASSERT_TRUE(QFile::copy(QDir(QUILLO_SKINS_DIR).filePath(name), QDir(Skins()).filePath(name)));
-    }
     for (const char* name : {"default.qsk", "nocturne.qsk"}) {
         SCOPED_TRACE(name);
         FWindow.LoadSkin(name);

@@ -19,9 +19,8 @@ public:
         pnlCenter = new QWidget(this);
         eMessage = new QLineEdit(this);
         pnlWall = new QWidget(this);
-        for (TImgButton*& button : SkinButtons) {
+        for (TImgButton*& button : SkinButtons)
             button = new TImgButton(this);
-        }
         Cursors.Use(this, crArrow);
         Outline.Prepare(*this);
     }
