@@ -15,7 +15,7 @@ std::string BuildWelcome()
 
 std::string BuildChannelList()
 {
-    return BuildFrame(5, 5, {MainChannel});
+    return BuildFrame(5, 5, {kMainChannel});
 }
 
 std::string BuildServerLine(std::string_view text)

@@ -131,7 +131,7 @@ std::vector<std::string> Reassemble(std::string_view stream, std::size_t chunk)
         buffer.Append(stream.substr(pos, chunk));
         while (auto frame = buffer.TakeFrame())
             frames.emplace_back(*frame);
-        Check(buffer.Pending() <= TFrameBuffer::MaxUserListSize + 64);
+        Check(buffer.Pending() <= TFrameBuffer::kMaxUserListSize + 64);
     }
     return frames;
 }
@@ -147,7 +147,7 @@ std::vector<std::string> Feed(std::string_view stream, std::size_t chunk)
             frames.emplace_back(frame);
             return true;
         });
-        Check(buffer.Pending() <= TFrameBuffer::MaxUserListSize + 64);
+        Check(buffer.Pending() <= TFrameBuffer::kMaxUserListSize + 64);
     }
     return frames;
 }

@@ -52,8 +52,8 @@ bool HasAvx512()
 }
 } // namespace
 
-const bool ByteScan::Has32 = HasAvx2();
-const bool ByteScan::Has64 = HasAvx512();
+const bool ByteScan::kHas32 = HasAvx2();
+const bool ByteScan::kHas64 = HasAvx512();
 
 // In each width the last block overlaps bytes already seen; their matches are shifted out.
 const char* ByteScan::FindEither16(const char* from, const char* end, char first, char second)
@@ -99,7 +99,7 @@ __attribute__((target("avx512bw"))) const char* ByteScan::FindEither64(const cha
 
 unsigned long long ByteScan::SeparatorMask64(const char* at)
 {
-    return Has64 ? SeparatorMaskAvx512(at) : SeparatorMask64Narrow(at);
+    return kHas64 ? SeparatorMaskAvx512(at) : SeparatorMask64Narrow(at);
 }
 
 unsigned long long ByteScan::SeparatorMask64Narrow(const char* at)

@@ -18,8 +18,8 @@ const char* FindEither64(const char* from, const char* end, char first, char sec
 // used without AVX-512.
 unsigned long long SeparatorMask64(const char* at);
 unsigned long long SeparatorMask64Narrow(const char* at);
-extern const bool Has32;
-extern const bool Has64;
+extern const bool kHas32;
+extern const bool kHas64;
 #endif
 } // namespace ByteScan
 
@@ -32,9 +32,9 @@ inline const char* FindEither(const char* from, const char* end, char first, cha
 {
 #if QUILLO_WIDE_SCAN
     const std::ptrdiff_t length = end - from;
-    if (length >= 64 && ByteScan::Has64)
+    if (length >= 64 && ByteScan::kHas64)
         return ByteScan::FindEither64(from, end, first, second);
-    if (length >= 32 && ByteScan::Has32)
+    if (length >= 32 && ByteScan::kHas32)
         return ByteScan::FindEither32(from, end, first, second);
     if (length >= 16)
         return ByteScan::FindEither16(from, end, first, second);

@@ -31,8 +31,8 @@ void CloseOrder(std::string_view, TFrameSink& sink)
 // Sub-field 1 is "system" exactly: the field holds no RS or US, so it ends at a GS or the end.
 bool IsServerLine(std::string_view field)
 {
-    constexpr std::string_view System = "system";
-    return field.starts_with(System) && (field.size() == System.size() || field[System.size()] == GS);
+    constexpr std::string_view kSystem = "system";
+    return field.starts_with(kSystem) && (field.size() == kSystem.size() || field[kSystem.size()] == GS);
 }
 
 // The server speaks through the basic line with the sender "system".

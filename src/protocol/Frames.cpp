@@ -27,7 +27,7 @@ std::string BuildLogin(std::string_view nick, std::string_view avatar, std::stri
                        std::string_view exitPhrase)
 {
     return BuildFrame(3, 1,
-                      {MainChannel, StripControlBytes(nick), "", StripControlBytes(avatar),
+                      {kMainChannel, StripControlBytes(nick), "", StripControlBytes(avatar),
                        StripControlBytes(enterPhrase), StripControlBytes(exitPhrase)});
 }
 
@@ -37,13 +37,13 @@ std::string BuildLine(TMessageKind kind, std::string_view fontString, std::strin
     std::string line = StripControlBytes(nick) + ": " + StripControlBytes(text);
     switch (kind) {
     case mkBasic:
-        return BuildFrame(4, 1, {MainChannel, StripControlBytes(fontString) + GS + line});
+        return BuildFrame(4, 1, {kMainChannel, StripControlBytes(fontString) + GS + line});
     case mkWhisper:
-        return BuildFrame(4, 2, {MainChannel, line});
+        return BuildFrame(4, 2, {kMainChannel, line});
     case mkThink:
-        return BuildFrame(4, 3, {MainChannel, line});
+        return BuildFrame(4, 3, {kMainChannel, line});
     case mkShout:
-        return BuildFrame(4, 4, {MainChannel, line});
+        return BuildFrame(4, 4, {kMainChannel, line});
     default:
         return {};
     }
@@ -51,12 +51,12 @@ std::string BuildLine(TMessageKind kind, std::string_view fontString, std::strin
 
 std::string BuildRequest(std::string_view id)
 {
-    return BuildFrame(4, 5, {MainChannel, StripControlBytes(id)});
+    return BuildFrame(4, 5, {kMainChannel, StripControlBytes(id)});
 }
 
 std::string BuildPrivate(std::string_view id, std::string_view text)
 {
-    return BuildFrame(4, 6, {MainChannel, StripControlBytes(id), StripControlBytes(text)});
+    return BuildFrame(4, 6, {kMainChannel, StripControlBytes(id), StripControlBytes(text)});
 }
 
 std::string BuildKeepAlive()
@@ -66,12 +66,12 @@ std::string BuildKeepAlive()
 
 std::string BuildUserInfo(std::string_view nick, std::string_view avatar)
 {
-    return BuildFrame(4, 13, {MainChannel, StripControlBytes(nick), StripControlBytes(avatar)});
+    return BuildFrame(4, 13, {kMainChannel, StripControlBytes(nick), StripControlBytes(avatar)});
 }
 
 std::string BuildStatus(TUserStatus status)
 {
-    return BuildFrame(4, 14, {MainChannel, StatusToLetter(status)});
+    return BuildFrame(4, 14, {kMainChannel, StatusToLetter(status)});
 }
 
 std::vector<TUserRecord> DecodeUserList(std::string_view body)

@@ -10,7 +10,7 @@
 
 //  class | code | field 1 RS field 2 RS ... field n | US
 //  Texts are cp1251 bytes, unescaped; sub-fields are split by GS.
-inline constexpr std::string_view MainChannel = "Main channel.";
+inline constexpr std::string_view kMainChannel = "Main channel.";
 
 // Plain concatenation; the caller is responsible for the fields' content.
 std::string BuildFrame(std::uint8_t frameClass, std::uint8_t code,

@@ -26,7 +26,7 @@ void TFrameBuffer::Append(const char* data, std::size_t size)
 // A run holds no zero byte.
 void TFrameBuffer::AppendRun(const char* data, std::size_t size)
 {
-    if (FDiscarding || FTail + size > MaxFrameSize) {
+    if (FDiscarding || FTail + size > kMaxFrameSize) {
         AppendLongRun(data, size);
         return;
     }
@@ -73,7 +73,7 @@ std::size_t TFrameBuffer::LimitOfCurrent(const char* data, std::size_t size) con
         head[known++] = tail[i];
     for (std::size_t i = 0; i < size && known < 2; ++i)
         head[known++] = data[i];
-    return known < 2 ? MaxFrameSize : LimitOf(head[0], head[1]);
+    return known < 2 ? kMaxFrameSize : LimitOf(head[0], head[1]);
 }
 
 std::optional<std::string_view> TFrameBuffer::TakeFrame()

@@ -15,12 +15,12 @@ class TFrameBuffer
 public:
     // A frame longer than its limit (US not counted) is dropped up to its US; the connection goes
     // on. So at most MaxUserListSize of an unfinished frame is ever held.
-    static constexpr std::size_t MaxFrameSize = 1 << 20;
+    static constexpr std::size_t kMaxFrameSize = 1 << 20;
     // The user list carries the whole roster: 100,000 users take about 3 MB.
-    static constexpr std::size_t MaxUserListSize = 16 << 20;
+    static constexpr std::size_t kMaxUserListSize = 16 << 20;
     static constexpr std::size_t LimitOf(char frameClass, char code)
     {
-        return frameClass == 4 && code == 9 ? MaxUserListSize : MaxFrameSize;
+        return frameClass == 4 && code == 9 ? kMaxUserListSize : kMaxFrameSize;
     }
 
     // Zero bytes are dropped one by one; nothing else of the read is lost.
@@ -77,7 +77,7 @@ template <class TOnFrame> void TFrameBuffer::Feed(const char* data, std::size_t 
             Append(data, length + 1);
             if (!TakeAll(onFrame))
                 return;
-        } else if (length <= (length < 2 ? MaxFrameSize : LimitOf(data[0], data[1])) &&
+        } else if (length <= (length < 2 ? kMaxFrameSize : LimitOf(data[0], data[1])) &&
                    !onFrame(std::string_view(data, length + 1))) {
             return;
         }

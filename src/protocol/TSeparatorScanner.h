@@ -19,7 +19,7 @@ public:
     const char* Next()
     {
         while (FMask == 0) {
-            FBlock += Block;
+            FBlock += kBlock;
             if (FBlock >= FSize)
                 return FBase + FSize;
             Load();
@@ -30,20 +30,20 @@ public:
     }
 
 private:
-    static constexpr std::size_t Block = 64;
+    static constexpr std::size_t kBlock = 64;
 
     void Load()
     {
         const char* at = FBase + FBlock;
         const std::size_t left = FSize - FBlock;
 #if QUILLO_WIDE_SCAN
-        if (left >= Block) {
+        if (left >= kBlock) {
             FMask = ByteScan::SeparatorMask64(at);
             return;
         }
 #endif
         FMask = 0;
-        for (std::size_t i = 0; i < left && i < Block; ++i)
+        for (std::size_t i = 0; i < left && i < kBlock; ++i)
             FMask |= static_cast<unsigned long long>(static_cast<unsigned char>(at[i] - 29) <= 2) << i;
     }
 

@@ -136,7 +136,7 @@ TEST(TFrameBufferTest, ZeroBytesAreDroppedOneByOne)
 // The cap holds whatever the read size: the same frames come out of one read and of small reads.
 TEST(TFrameBufferTest, OversizedFrameIsDroppedUpToItsUs)
 {
-    constexpr std::size_t max = TFrameBuffer::MaxFrameSize;
+    constexpr std::size_t max = TFrameBuffer::kMaxFrameSize;
     const std::string fits = std::string(max, 'a') + Us;
     const std::string tooLong = std::string(max + 1, 'b') + Us;
     const std::string next = std::string{4, 5} + "7" + Us;
@@ -163,8 +163,8 @@ TEST(TFrameBufferTest, UserListHasItsOwnLimit)
 {
     const std::string head{4, 9};
     const std::string roster = head + std::string(3 << 20, 'u') + Us;
-    const std::string tooLong = head + std::string(TFrameBuffer::MaxUserListSize - 1, 'u') + Us;
-    const std::string otherClass = std::string{4, 1} + std::string(TFrameBuffer::MaxFrameSize + 1, 'x') + Us;
+    const std::string tooLong = head + std::string(TFrameBuffer::kMaxUserListSize - 1, 'u') + Us;
+    const std::string otherClass = std::string{4, 1} + std::string(TFrameBuffer::kMaxFrameSize + 1, 'x') + Us;
     const std::string next = std::string{4, 5} + "7" + Us;
     const std::string stream = roster + next + tooLong + next + otherClass + next;
     for (TWay way : Ways) {
@@ -189,7 +189,7 @@ TEST(TFrameBufferTest, MemoryStaysBoundedWithoutUs)
     for (int i = 0; i < 200; ++i) {
         buffer.Append(noUs);
         ASSERT_FALSE(buffer.TakeFrame());
-        ASSERT_LE(buffer.Pending(), TFrameBuffer::MaxFrameSize);
+        ASSERT_LE(buffer.Pending(), TFrameBuffer::kMaxFrameSize);
         ASSERT_FALSE(buffer.Discarding() && buffer.Pending() > 0);
     }
     EXPECT_TRUE(buffer.Discarding());
@@ -204,13 +204,13 @@ TEST(TFrameBufferTest, MemoryStaysBoundedWithoutUs)
 TEST(TFrameBufferTest, ZeroFloodAfterLongTailIsCheap)
 {
     TFrameBuffer buffer;
-    buffer.Append(std::string(TFrameBuffer::MaxFrameSize - 10, 'x'));
+    buffer.Append(std::string(TFrameBuffer::kMaxFrameSize - 10, 'x'));
     const std::string zeros(1 << 20, '\0');
     for (int i = 0; i < 4; ++i)
         buffer.Append(zeros);
     buffer.Append(Us);
     auto frame = buffer.TakeFrame();
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->size(), TFrameBuffer::MaxFrameSize - 9);
+    EXPECT_EQ(frame->size(), TFrameBuffer::kMaxFrameSize - 9);
 }
 } // namespace

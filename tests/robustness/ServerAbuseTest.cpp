@@ -53,7 +53,7 @@ TEST(ServerAbuseTest, FramesUpToSixtyFourKibibytesPassAndOneByteMoreIsRefused)
     ann.Send(whisper(kLimit));
     const std::optional<std::string> relayed = ann.ReadUntil(4, 2);
     ASSERT_TRUE(relayed);
-    EXPECT_EQ(relayed->size(), kLimit - MainChannel.size() - 1);
+    EXPECT_EQ(relayed->size(), kLimit - kMainChannel.size() - 1);
 
     ann.Send(whisper(kLimit + 1));
     EXPECT_EQ(ann.ReadUntil(20, 1), Error("The frame is too large (the limit is 65536 bytes)."));

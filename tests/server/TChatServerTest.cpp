@@ -112,9 +112,9 @@ TEST_F(TChatServerTest, LinesNotNamingTheSenderAreRefused)
         {BuildLine(mkBasic, Font, "Bob", "I am Bob"), notOwn},
         {BuildLine(mkShout, Font, "Bob", "I am Bob"), notOwn},
         {BuildLine(mkWhisper, Font, "Annabel", "close"), notOwn},
-        {BuildFrame(4, 2, {MainChannel, "Ann"}), notOwn},
-        {BuildFrame(4, 1, {MainChannel, "Ann: no font"}), notOwn},
-        {BuildFrame(4, 1, {MainChannel, "system" + Gs + "Ann: the server is down"}),
+        {BuildFrame(4, 2, {kMainChannel, "Ann"}), notOwn},
+        {BuildFrame(4, 1, {kMainChannel, "Ann: no font"}), notOwn},
+        {BuildFrame(4, 1, {kMainChannel, "system" + Gs + "Ann: the server is down"}),
          "Line not relayed: the font \"system\" is kept for server lines."},
     };
     int marker = 0;
@@ -123,7 +123,7 @@ TEST_F(TChatServerTest, LinesNotNamingTheSenderAreRefused)
         FAnn->Send(c.Frame);
         EXPECT_EQ(FAnn->ReadFrame(), ServerLine(c.Reason));
         const std::string mark = "Ann: marker " + std::to_string(++marker);
-        FAnn->Send(BuildFrame(4, 2, {MainChannel, mark}));
+        FAnn->Send(BuildFrame(4, 2, {kMainChannel, mark}));
         ExpectNextIsMarker(*FAnn, mark);
         ExpectNextIsMarker(*FBob, mark);
     }
@@ -138,7 +138,7 @@ TEST_F(TChatServerTest, RequestsAndPrivatesGoOnlyToTheAddressee)
     EXPECT_EQ(FBob->ReadFrame(), Frame(4, 6, "1" + Rs + "just you"));
     FAnn->Send(BuildPrivate("99", "nobody"));
     EXPECT_EQ(FAnn->ReadFrame(), ServerLine("No user with the Id 99."));
-    FAnn->Send(BuildFrame(4, 2, {MainChannel, "Ann: end"}));
+    FAnn->Send(BuildFrame(4, 2, {kMainChannel, "Ann: end"}));
     ExpectNextIsMarker(*FAnn, "Ann: end");
     ExpectNextIsMarker(*FBob, "Ann: end");
 }
@@ -390,7 +390,7 @@ TEST(TChatServerNickTest, NicksThatPoseAsOthersAreRefusedAtLoginAndOnChange)
     ivan.Login("Ivan Petrov");
     TTestClient yolka(server.Port());
     yolka.Send(Frame(
-        3, 1, std::string(MainChannel) + RS + yolkaInUse + RS + RS + "cat.gif" + RS + "hi" + RS + "bye"));
+        3, 1, std::string(kMainChannel) + RS + yolkaInUse + RS + RS + "cat.gif" + RS + "hi" + RS + "bye"));
     ASSERT_EQ(yolka.ReadFrame(), Welcome);
     TTestClient bob(server.Port());
     bob.Login("Bob");
@@ -400,7 +400,7 @@ TEST(TChatServerNickTest, NicksThatPoseAsOthersAreRefusedAtLoginAndOnChange)
         SCOPED_TRACE(c.Nick);
         {
             TTestClient client(server.Port());
-            client.Send(Frame(3, 1, std::string(MainChannel) + RS + c.Nick + RS + RS + "cat.gif" + RS + RS));
+            client.Send(Frame(3, 1, std::string(kMainChannel) + RS + c.Nick + RS + RS + "cat.gif" + RS + RS));
             if (c.Refusal.empty()) {
                 EXPECT_EQ(client.ReadFrame(), Welcome);
             } else {
@@ -413,7 +413,7 @@ TEST(TChatServerNickTest, NicksThatPoseAsOthersAreRefusedAtLoginAndOnChange)
             ASSERT_TRUE(bob.WaitFor(ServerLine(c.Nick + " left the chat.")));
         }
 
-        bob.Send(Frame(4, 13, std::string(MainChannel) + RS + c.Nick + RS + "dog.gif"));
+        bob.Send(Frame(4, 13, std::string(kMainChannel) + RS + c.Nick + RS + "dog.gif"));
         if (c.Refusal.empty()) {
             EXPECT_EQ(bob.ReadUntil(4, 13), Frame(4, 13, "4" + Rs + c.Nick + RS + "dog.gif"));
             bobNick = c.Nick;
@@ -422,7 +422,7 @@ TEST(TChatServerNickTest, NicksThatPoseAsOthersAreRefusedAtLoginAndOnChange)
         }
         // The others hear of an accepted change only.
         const std::string mark = bobNick + ": marker " + std::to_string(++marker);
-        bob.Send(BuildFrame(4, 2, {MainChannel, mark}));
+        bob.Send(BuildFrame(4, 2, {kMainChannel, mark}));
         bool announced = false;
         std::optional<std::string> frame;
         while ((frame = ann.ReadFrame()) && *frame != Frame(4, 2, mark))
