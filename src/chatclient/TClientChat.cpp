@@ -24,7 +24,7 @@
 #include <utility>
 
 namespace {
-constexpr int KeepAliveInterval = 60000;
+constexpr int kKeepAliveInterval = 60000;
 
 // Dotted decimal only, four parts of 0 to 255 without leading zeros: no name lookup, and none of
 // the shorthand forms (127.1, 0x7f.0.0.1, octal) that would reach an address nobody typed.
@@ -60,7 +60,7 @@ TClientChat::TClientChat(QObject* parent)
     : QObject(parent), KeepAliveTimer(new QTimer(this)), FSocket(new TTcpConnection(this)),
       FLoginTimer(new QTimer(this)), FSliceTimer(new QTimer(this))
 {
-    KeepAliveTimer->setInterval(KeepAliveInterval);
+    KeepAliveTimer->setInterval(kKeepAliveInterval);
     FLoginTimer->setSingleShot(true);
     // A zero timer rather than a queued call: the loop handles input, paints and other timers
     // before it fires, where a queued call could be taken in the same pass over posted events.
@@ -117,7 +117,7 @@ void TClientChat::Connect()
         // Reported like any failed connect, after Connect has returned, as "address not available":
         // what connecting to an address that does not parse gives on Windows.
         QMetaObject::invokeMethod(
-            this, [this] { FailAttempt(WsaAddressNotAvailable); }, Qt::QueuedConnection);
+            this, [this] { FailAttempt(kWsaAddressNotAvailable); }, Qt::QueuedConnection);
         return;
     }
     FSocket->ConnectTo(*host, Port);
@@ -129,7 +129,7 @@ void TClientChat::ConnectEncrypted(const QString& address)
     const std::optional<TTlsEntry> entry = ParseTlsEntry(address);
     if (!entry) {
         QMetaObject::invokeMethod(
-            this, [this] { FailAttempt(WsaAddressNotAvailable); }, Qt::QueuedConnection);
+            this, [this] { FailAttempt(kWsaAddressNotAvailable); }, Qt::QueuedConnection);
         return;
     }
     FServer = entry->Server();
@@ -197,7 +197,7 @@ void TClientChat::CertificateAnswered(quint64 question, bool trust, const QStrin
 void TClientChat::RefuseCertificate(const QString& text)
 {
     emit OnMessage(this, text, mkSystem);
-    FailAttempt(WsaConnectionAborted);
+    FailAttempt(kWsaConnectionAborted);
 }
 
 void TClientChat::WithdrawQuestion()
@@ -344,7 +344,7 @@ void TClientChat::DropReceived()
 
 void TClientChat::LoginTimedOut()
 {
-    FailAttempt(WsaTimedOut);
+    FailAttempt(kWsaTimedOut);
 }
 
 void TClientChat::FailAttempt(int wsaCode)
@@ -384,7 +384,7 @@ void TClientChat::Send(const std::string& frame)
     if (frame.empty() || !IsConnected())
         return;
     if (FSocket->BytesToWrite() + static_cast<qint64>(frame.size()) > MaxSendQueue) {
-        FailAttempt(WsaNoBufferSpace);
+        FailAttempt(kWsaNoBufferSpace);
         return;
     }
     FSocket->Write(frame.data(), static_cast<qint64>(frame.size()));

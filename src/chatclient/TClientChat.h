@@ -29,7 +29,7 @@ class TClientChat : public QObject, private TFrameSink
     Q_OBJECT
 
 public:
-    static constexpr quint16 DefaultPort = 10543;
+    static constexpr quint16 kDefaultPort = 10543;
 
     explicit TClientChat(QObject* parent = nullptr);
     // Closes an open connection without raising OnDisconnect.
@@ -60,7 +60,7 @@ public:
     QStringList Channels;
     // The server's port, and how long an attempt may go without the login being accepted: longer
     // than two keep-alive periods, so a slow server still gets the keep-alives sent before acceptance.
-    quint16 Port = DefaultPort;
+    quint16 Port = kDefaultPort;
     int LoginTimeout = 150000;
     // What may wait unsent for a server that stopped reading; past it the connection fails as a
     // socket out of buffer space does, instead of holding everything the user sends.

@@ -35,11 +35,11 @@ bool IsPeerClose(int error)
 
 // Qt's socket errors as the numbers the system's sockets would have given; the rest is an abort.
 constexpr std::array<std::pair<QAbstractSocket::SocketError, int>, 5> kQtErrors = {{
-    {QAbstractSocket::ConnectionRefusedError, WsaConnectionRefused},
-    {QAbstractSocket::RemoteHostClosedError, WsaConnectionReset},
-    {QAbstractSocket::HostNotFoundError, WsaHostNotFound},
-    {QAbstractSocket::SocketTimeoutError, WsaTimedOut},
-    {QAbstractSocket::NetworkError, WsaNetworkUnreachable},
+    {QAbstractSocket::ConnectionRefusedError, kWsaConnectionRefused},
+    {QAbstractSocket::RemoteHostClosedError, kWsaConnectionReset},
+    {QAbstractSocket::HostNotFoundError, kWsaHostNotFound},
+    {QAbstractSocket::SocketTimeoutError, kWsaTimedOut},
+    {QAbstractSocket::NetworkError, kWsaNetworkUnreachable},
 }};
 
 int WsaCodeOf(QAbstractSocket::SocketError error)
@@ -47,7 +47,7 @@ int WsaCodeOf(QAbstractSocket::SocketError error)
     for (const auto& [qtError, code] : kQtErrors)
         if (qtError == error)
             return code;
-    return WsaConnectionAborted;
+    return kWsaConnectionAborted;
 }
 } // namespace
 

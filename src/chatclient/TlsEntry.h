@@ -4,13 +4,13 @@
 
 #include <optional>
 
-inline constexpr quint16 DefaultTlsPort = 10553;
+inline constexpr quint16 kDefaultTlsPort = 10553;
 
 // A server entry "tls://host[:port]"; an IPv6 host is written in brackets.
 struct TTlsEntry
 {
     QString Host;
-    quint16 Port = DefaultTlsPort;
+    quint16 Port = kDefaultTlsPort;
 
     // The name a trusted certificate is remembered under: "host:port", the host in lower case.
     QString Server() const;

@@ -1,14 +1,14 @@
 #pragma once
 
 // Windows Sockets numbers for socket failures, so the error line reads the same on every platform.
-inline constexpr int WsaAddressNotAvailable = 10049;
-inline constexpr int WsaNetworkUnreachable = 10051;
-inline constexpr int WsaConnectionAborted = 10053;
-inline constexpr int WsaConnectionReset = 10054;
-inline constexpr int WsaNoBufferSpace = 10055;
-inline constexpr int WsaTimedOut = 10060;
-inline constexpr int WsaConnectionRefused = 10061;
-inline constexpr int WsaHostNotFound = 11001;
+inline constexpr int kWsaAddressNotAvailable = 10049;
+inline constexpr int kWsaNetworkUnreachable = 10051;
+inline constexpr int kWsaConnectionAborted = 10053;
+inline constexpr int kWsaConnectionReset = 10054;
+inline constexpr int kWsaNoBufferSpace = 10055;
+inline constexpr int kWsaTimedOut = 10060;
+inline constexpr int kWsaConnectionRefused = 10061;
+inline constexpr int kWsaHostNotFound = 11001;
 
 // The number for a system error (errno) met while connecting, reading or writing.
 int WsaErrorCode(int systemError);
