@@ -6,22 +6,22 @@
 #include <utility>
 
 namespace {
-constexpr unsigned char NoBreakSpace = 0xA0;
-constexpr unsigned char SoftHyphen = 0xAD; // invisible, so a nick with it looks like one without
-constexpr unsigned char Unassigned = 0x98; // no character in cp1251
+constexpr unsigned char kNoBreakSpace = 0xA0;
+constexpr unsigned char kSoftHyphen = 0xAD; // invisible, so a nick with it looks like one without
+constexpr unsigned char kUnassigned = 0x98; // no character in cp1251
 
 bool IsBlank(unsigned char c)
 {
-    return c == ' ' || c == NoBreakSpace;
+    return c == ' ' || c == kNoBreakSpace;
 }
 
 bool IsControl(unsigned char c)
 {
-    return c < 0x20 || c == 0x7F || c == Unassigned || c == SoftHyphen;
+    return c < 0x20 || c == 0x7F || c == kUnassigned || c == kSoftHyphen;
 }
 
 // The cp1251 capitals outside the runs A-Z and А-Я, with their small letters.
-constexpr std::pair<unsigned char, unsigned char> OddCapitals[] = {
+constexpr std::pair<unsigned char, unsigned char> kOddCapitals[] = {
     {0x80, 0x90}, // Ђ ђ
     {0x81, 0x83}, // Ѓ ѓ
     {0x8A, 0x9A}, // Љ љ
@@ -39,7 +39,7 @@ constexpr std::pair<unsigned char, unsigned char> OddCapitals[] = {
     {0xBD, 0xBE}, // Ѕ ѕ
 };
 
-constexpr auto SmallLetters = [] {
+constexpr auto kSmallLetters = [] {
     std::array<unsigned char, 256> small{};
     for (std::size_t c = 0; c < small.size(); ++c)
         small[c] = static_cast<unsigned char>(c);
@@ -47,7 +47,7 @@ constexpr auto SmallLetters = [] {
         small[c] = static_cast<unsigned char>(c + 32);
     for (std::size_t c = 0xC0; c <= 0xDF; ++c)
         small[c] = static_cast<unsigned char>(c + 32);
-    for (const auto& [capital, letter] : OddCapitals)
+    for (const auto& [capital, letter] : kOddCapitals)
         small[capital] = letter;
     return small;
 }();
@@ -56,15 +56,15 @@ constexpr auto SmallLetters = [] {
 std::string_view NickProblem(std::string_view nick)
 {
     if (nick.empty())
-        return ServerText::EmptyNick;
+        return ServerText::kEmptyNick;
     for (char c : nick)
         if (IsControl(static_cast<unsigned char>(c)))
-            return ServerText::NickHasControl;
+            return ServerText::kNickHasControl;
     for (std::size_t i = 0; i + 1 < nick.size(); ++i)
         if (nick[i] == ':' && IsBlank(static_cast<unsigned char>(nick[i + 1])))
-            return ServerText::NickLineMark;
+            return ServerText::kNickLineMark;
     if (IsBlank(static_cast<unsigned char>(nick.front())) || IsBlank(static_cast<unsigned char>(nick.back())))
-        return ServerText::NickEdgeBlank;
+        return ServerText::kNickEdgeBlank;
     return {};
 }
 
@@ -75,7 +75,7 @@ std::string NickKey(std::string_view nick)
     for (char c : nick) {
         const auto byte = static_cast<unsigned char>(c);
         if (!IsBlank(byte))
-            key.push_back(static_cast<char>(SmallLetters[byte]));
+            key.push_back(static_cast<char>(kSmallLetters[byte]));
     }
     return key;
 }

@@ -10,7 +10,7 @@ TSharedFrame ShareFrame(std::string frame)
 
 std::string BuildWelcome()
 {
-    return BuildFrame(3, 1, {ServerText::Welcome});
+    return BuildFrame(3, 1, {ServerText::kWelcome});
 }
 
 std::string BuildChannelList()
@@ -41,5 +41,5 @@ std::string WithNumber(std::string_view text, std::size_t number)
 
 std::string NickClashText(const std::string& wanted, const std::string& holder)
 {
-    return std::string(wanted == holder ? ServerText::NickInUse : ServerText::NickLookalike) + holder;
+    return std::string(wanted == holder ? ServerText::kNickInUse : ServerText::kNickLookalike) + holder;
 }

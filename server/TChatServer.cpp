@@ -15,13 +15,13 @@
 #include <unistd.h>
 
 namespace {
-constexpr auto AcceptRetryDelay = std::chrono::milliseconds(100);
+constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(100);
 // Descriptors kept back from clients: listeners, the loops' own, log files, a reload's reads.
-constexpr std::size_t ReservedDescriptors = 64;
+constexpr std::size_t kReservedDescriptors = 64;
 // Refused connections still being told why, beyond the ceiling; past these they are closed unheard.
-constexpr std::size_t RefusalSlack = 32;
+constexpr std::size_t kRefusalSlack = 32;
 // Connections taken at one readiness of a listener.
-constexpr int AcceptsPerTurn = 64;
+constexpr int kAcceptsPerTurn = 64;
 
 std::size_t DescriptorCeiling()
 {
@@ -29,7 +29,7 @@ std::size_t DescriptorCeiling()
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::size_t{1} << 20;
     const auto soft = static_cast<std::size_t>(limit.rlim_cur);
-    return soft > 2 * ReservedDescriptors ? soft - ReservedDescriptors - RefusalSlack : soft / 2;
+    return soft > 2 * kReservedDescriptors ? soft - kReservedDescriptors - kRefusalSlack : soft / 2;
 }
 
 asio::ip::address Unmapped(const asio::ip::address& address)
@@ -154,7 +154,7 @@ void TChatServer::OnAccepted(TListener& listener, const asio::error_code& error,
     // taken now, up to a bound, rather than one per turn.
     for (int taken = 1; !acceptError; ++taken) {
         TakeConnection(listener, std::move(socket), *target);
-        if (taken == AcceptsPerTurn)
+        if (taken == kAcceptsPerTurn)
             return Accept(listener);
         target = FLoops[FNextLoop % FLoops.size()].get();
         socket = listener.Acceptor.accept(target->Io(), acceptError);
@@ -166,7 +166,7 @@ void TChatServer::OnAccepted(TListener& listener, const asio::error_code& error,
         acceptError == asio::error::connection_aborted)
         return Accept(listener);
     // Out of descriptors or the like: try again shortly instead of spinning.
-    listener.Retry.expires_after(AcceptRetryDelay);
+    listener.Retry.expires_after(kAcceptRetryDelay);
     listener.Retry.async_wait([this, &listener](const asio::error_code& waitError) {
         if (!waitError && !FShuttingDown)
             Accept(listener);
@@ -185,7 +185,7 @@ void TChatServer::TakeConnection(TListener& listener, asio::ip::tcp::socket sock
     {
         std::lock_guard lock(FLock);
         // Even the refusals would eat the reserve: closed unheard.
-        if (FOpenSockets.load(std::memory_order_relaxed) >= FCeiling + RefusalSlack)
+        if (FOpenSockets.load(std::memory_order_relaxed) >= FCeiling + kRefusalSlack)
             return;
         refusal = Admit(Unmapped(peer.address()), *session);
         FSessions.insert(session);
@@ -197,7 +197,7 @@ void TChatServer::TakeConnection(TListener& listener, asio::ip::tcp::socket sock
 std::string TChatServer::Admit(const asio::ip::address& address, TSession& session)
 {
     if (FOpenSockets.load(std::memory_order_relaxed) >= FCeiling)
-        return std::string(ServerText::ServerFull);
+        return std::string(ServerText::kServerFull);
     if (address.is_loopback() && !FOptions.LimitLoopback)
         return {};
     const auto now = std::chrono::steady_clock::now();
@@ -215,10 +215,10 @@ std::string TChatServer::Admit(const asio::ip::address& address, TSession& sessi
                                                      FOptions.ConnectRate);
         load.At = now;
         if (load.Tokens < 1)
-            return std::string(ServerText::ConnectingTooFast);
+            return std::string(ServerText::kConnectingTooFast);
     }
     if (FOptions.MaxPerAddress > 0 && load.Connections >= FOptions.MaxPerAddress)
-        return WithNumber(ServerText::TooManyFromAddress, FOptions.MaxPerAddress);
+        return WithNumber(ServerText::kTooManyFromAddress, FOptions.MaxPerAddress);
     load.Tokens -= 1;
     ++load.Connections;
     session.SetCountedAddress(std::move(key));
@@ -255,7 +255,7 @@ void TChatServer::Shutdown()
         sessions.assign(FSessions.begin(), FSessions.end());
     }
     for (const auto& session : sessions)
-        session->Loop().Run([session] { session->CloseWithError(ServerText::ShuttingDown); });
+        session->Loop().Run([session] { session->CloseWithError(ServerText::kShuttingDown); });
     for (auto& loop : FLoops)
         loop->Finish(false);
     // Takes this node's users out of the shared roster at once; the first loop runs until then.
@@ -294,7 +294,7 @@ void TChatServer::AfterJoin(TSession& session, std::uint64_t firstRoster)
     // The list comes next, whenever it is built; what arrives meanwhile waits behind it.
     session.ReserveRoster(firstRoster);
     session.Loop().AwaitRoster(session);
-    Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.EnterPhrase, ServerText::Entered))));
+    Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.EnterPhrase, ServerText::kEntered))));
     RosterChanged();
     FLoops.front()->Run([this] { ThrottleJoinRoster(); });
 }
@@ -341,7 +341,7 @@ void TChatServer::FinishClusterJoin(const std::shared_ptr<TSession>& self, const
             return;
         if (claim.Result == TClusterLink::TClaim::Clash)
             return session.CloseWithError(NickClashText(user.Nick, claim.Value));
-        return session.CloseWithError(FShuttingDown ? ServerText::ShuttingDown : ServerText::ClusterDown);
+        return session.CloseWithError(FShuttingDown ? ServerText::kShuttingDown : ServerText::kClusterDown);
     }
     std::uint64_t firstRoster = 0;
     {
@@ -377,7 +377,7 @@ void TChatServer::Leave(const std::shared_ptr<TSession>& session)
     session->Loop().Remove(session.get());
     if (FShuttingDown)
         return;
-    Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.ExitPhrase, ServerText::Left))));
+    Broadcast(ShareFrame(BuildServerLine(Announcement(user, user.ExitPhrase, ServerText::kLeft))));
     if (FCluster)
         FCluster->Left(user.Id, NickKey(user.Nick));
     RosterChanged();
@@ -455,7 +455,7 @@ TChatServer::TNickClash TChatServer::ChangeClusterUserInfo(TSession& session, st
             return FanOutLocal(frame);
         const std::string text = claim.Result == TClusterLink::TClaim::Clash
                                      ? NickClashText(nick, claim.Value)
-                                     : std::string(ServerText::ClusterDown);
+                                     : std::string(ServerText::kClusterDown);
         session.Send(ShareFrame(BuildServerLine(text)));
     };
     FCluster->Rename(std::move(wanted), std::move(oldKey), std::move(key), frame,
@@ -756,7 +756,7 @@ void TChatServer::ClusterNodeGone(const std::string& node)
         return;
     // Its node can no longer say so: every node tells its own clients, so each sees it once.
     for (const std::string& nick : gone)
-        FanOutLocal(ShareFrame(BuildServerLine(nick + std::string(ServerText::Left))));
+        FanOutLocal(ShareFrame(BuildServerLine(nick + std::string(ServerText::kLeft))));
     RosterChanged();
 }
 

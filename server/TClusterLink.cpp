@@ -15,18 +15,18 @@
 namespace {
 // Liveness: refreshed every second, gone three seconds after the last refresh, so a killed
 // node's users leave the others' lists within about four seconds.
-constexpr auto RefreshPeriod = std::chrono::milliseconds(1000);
-constexpr const char* LivenessMs = "3000";
-constexpr auto MaxBackoff = std::chrono::milliseconds(2000);
-constexpr auto StopWait = std::chrono::milliseconds(1000);
+constexpr auto kRefreshPeriod = std::chrono::milliseconds(1000);
+constexpr const char* kLivenessMs = "3000";
+constexpr auto kMaxBackoff = std::chrono::milliseconds(2000);
+constexpr auto kStopWait = std::chrono::milliseconds(1000);
 // A name held by another run is waited for this long (its liveness running out, if that run is
 // dead) before this node gives up: a live holder refreshes it every second.
-constexpr auto NameWait = std::chrono::milliseconds(4500);
-constexpr auto NameRetry = std::chrono::milliseconds(250);
+constexpr auto kNameWait = std::chrono::milliseconds(4500);
+constexpr auto kNameRetry = std::chrono::milliseconds(250);
 
 // The liveness key holds the token of the run that owns the node's name: set or refreshed only
 // when free or already ours, so two live nodes of one name cannot both run.
-constexpr const char* LivenessScript = R"(
+constexpr const char* kLivenessScript = R"(
 local held = redis.call('GET', KEYS[1])
 if held and held ~= ARGV[1] then return 0 end
 redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2])
@@ -35,7 +35,7 @@ return 1
 
 // Claims a nick key for a new Id and announces the user, or names the holder. A refused claim
 // still uses its sequence number, so that nobody reads the hole as a lost event.
-constexpr const char* JoinScript = R"(
+constexpr const char* kJoinScript = R"(
 local held = redis.call('HGET', KEYS[1], ARGV[1])
 if held then
   redis.call('PUBLISH', ARGV[7], 'N ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ')
@@ -50,7 +50,7 @@ redis.call('PUBLISH', ARGV[7], 'J ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ' .. recor
 return {1, id}
 )";
 
-constexpr const char* RenameScript = R"(
+constexpr const char* kRenameScript = R"(
 local held = redis.call('HGET', KEYS[1], ARGV[3])
 if held and held ~= ARGV[1] then
   redis.call('PUBLISH', ARGV[7], 'N ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ')
@@ -66,7 +66,7 @@ redis.call('PUBLISH', ARGV[7], 'F ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ' .. ARGV[
 return {1, ARGV[1]}
 )";
 
-constexpr const char* LeaveScript = R"(
+constexpr const char* kLeaveScript = R"(
 if redis.call('HGET', KEYS[1], ARGV[2]) == ARGV[1] then redis.call('HDEL', KEYS[1], ARGV[2]) end
 redis.call('HDEL', KEYS[2], ARGV[1])
 redis.call('HDEL', KEYS[3], ARGV[1])
@@ -76,7 +76,7 @@ return 1
 
 // After an outage: puts a user of this node back unless somebody took the nick meanwhile, and
 // keeps the Id counter past every Id in use (a Redis restarted empty would start again at 1).
-constexpr const char* RegisterScript = R"(
+constexpr const char* kRegisterScript = R"(
 local held = redis.call('HGET', KEYS[1], ARGV[2])
 if held and held ~= ARGV[1] then return 0 end
 redis.call('HSET', KEYS[1], ARGV[2], ARGV[1])
@@ -90,7 +90,7 @@ return 1
 )";
 
 // After an outage: this node's users who left meanwhile, whose leave never reached Redis.
-constexpr const char* ForgetScript = R"(
+constexpr const char* kForgetScript = R"(
 local keep = {}
 for i = 3, #ARGV do keep[ARGV[i]] = true end
 local users = redis.call('HGETALL', KEYS[3])
@@ -108,7 +108,7 @@ return 1
 
 // Removes the users of every node whose liveness key is gone (or of the one named), once: the
 // node leaves the set in the same step, so a second reaper finds nothing.
-constexpr const char* ReapScript = R"(
+constexpr const char* kReapScript = R"(
 local gone = 0
 for _, n in ipairs(redis.call('SMEMBERS', KEYS[1])) do
   if n == ARGV[3] or redis.call('EXISTS', ARGV[1] .. 'node:' .. n) == 0 then
@@ -274,7 +274,7 @@ void TClusterLink::OnDown()
     if (FStopping)
         return;
     FRetry.expires_after(FBackoff);
-    FBackoff = std::min(FBackoff * 2, MaxBackoff);
+    FBackoff = std::min(FBackoff * 2, kMaxBackoff);
     FRetry.async_wait([this, alive = FAlive](const asio::error_code& error) {
         if (!error && *alive)
             Connect();
@@ -301,13 +301,13 @@ void TClusterLink::Register()
 {
     FResyncing = true;
     if (!FEverRegistered)
-        return ClaimName(std::chrono::steady_clock::now() + NameWait);
+        return ClaimName(std::chrono::steady_clock::now() + kNameWait);
     RegisterUsers();
 }
 
 void TClusterLink::ClaimName(std::chrono::steady_clock::time_point giveUpAt)
 {
-    FCommands.Command({"EVAL", LivenessScript, "1", Key("node:" + FNode), FToken, LivenessMs},
+    FCommands.Command({"EVAL", kLivenessScript, "1", Key("node:" + FNode), FToken, kLivenessMs},
                       [this, giveUpAt, alive = FAlive](redisReply* reply) {
                           if (!*alive || !reply || FStopping || !FResyncing)
                               return; // lost: the reconnection starts over
@@ -316,7 +316,7 @@ void TClusterLink::ClaimName(std::chrono::steady_clock::time_point giveUpAt)
                               // last run's users in everybody's list.
                               FEverRegistered = true;
                               ++FOwnReaps;
-                              FCommands.Command({"EVAL", ReapScript, "3", Key("nodes"), Key("nicks"),
+                              FCommands.Command({"EVAL", kReapScript, "3", Key("nodes"), Key("nicks"),
                                                  Key("users"), FPrefix, FChannelName, FNode});
                               return RegisterUsers();
                           }
@@ -326,7 +326,7 @@ void TClusterLink::ClaimName(std::chrono::steady_clock::time_point giveUpAt)
                                   OnNameTaken();
                               return;
                           }
-                          FRetry.expires_after(NameRetry);
+                          FRetry.expires_after(kNameRetry);
                           FRetry.async_wait([this, giveUpAt, alive](const asio::error_code& error) {
                               if (!error && *alive && !FStopping && FResyncing)
                                   ClaimName(giveUpAt);
@@ -336,17 +336,17 @@ void TClusterLink::ClaimName(std::chrono::steady_clock::time_point giveUpAt)
 
 void TClusterLink::RegisterUsers()
 {
-    FCommands.Command({"EVAL", LivenessScript, "1", Key("node:" + FNode), FToken, LivenessMs});
+    FCommands.Command({"EVAL", kLivenessScript, "1", Key("node:" + FNode), FToken, kLivenessMs});
     FCommands.Command({"SADD", Key("nodes"), FNode});
     const auto locals = FChannel.ClusterLocalUsers();
-    std::vector<std::string> forget = {"EVAL",       ForgetScript, "3",
-                                       Key("nicks"), Key("users"), Key("node:" + FNode + ":users"),
+    std::vector<std::string> forget = {"EVAL",       kForgetScript, "3",
+                                       Key("nicks"), Key("users"),  Key("node:" + FNode + ":users"),
                                        FNode,        FChannelName};
     for (const auto& [user, nickKey] : locals)
         forget.push_back(user.Id);
     FCommands.Command(forget);
     for (const auto& [user, nickKey] : locals)
-        FCommands.Command({"EVAL", RegisterScript, "4", Key("nicks"), Key("ids"), Key("users"),
+        FCommands.Command({"EVAL", kRegisterScript, "4", Key("nicks"), Key("ids"), Key("users"),
                            Key("node:" + FNode + ":users"), user.Id, nickKey, Record(user), FNode,
                            FChannelName});
     Resync();
@@ -391,10 +391,10 @@ void TClusterLink::Refresh()
     // and so the process, alive.
     if (FStopping)
         return;
-    FCommands.Command({"EVAL", LivenessScript, "1", Key("node:" + FNode), FToken, LivenessMs});
+    FCommands.Command({"EVAL", kLivenessScript, "1", Key("node:" + FNode), FToken, kLivenessMs});
     FCommands.Command(
-        {"EVAL", ReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix, FChannelName, ""});
-    FRefresh.expires_after(RefreshPeriod);
+        {"EVAL", kReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix, FChannelName, ""});
+    FRefresh.expires_after(kRefreshPeriod);
     FRefresh.async_wait([this, alive = FAlive](const asio::error_code& error) {
         if (!error && *alive && FRegistered)
             Refresh();
@@ -468,7 +468,7 @@ void TClusterLink::Claim(TClusterUser user, std::string nickKey, TClaimDone done
     Run([this, user = std::move(user), nickKey = std::move(nickKey), done = std::move(done)] {
         if (!FRegistered)
             return done({});
-        FCommands.Command({"EVAL", JoinScript, "4", Key("nicks"), Key("ids"), Key("users"),
+        FCommands.Command({"EVAL", kJoinScript, "4", Key("nicks"), Key("ids"), Key("users"),
                            Key("node:" + FNode + ":users"), nickKey, user.Nick, user.Avatar,
                            StatusToLetter(user.Status), FNode, NextSeq(), FChannelName},
                           [done](redisReply* reply) { done(ReadClaim(reply)); });
@@ -482,7 +482,7 @@ void TClusterLink::Rename(TClusterUser user, std::string oldKey, std::string new
          frame = std::move(frame), done = std::move(done)] {
         if (!FRegistered)
             return done({});
-        FCommands.Command({"EVAL", RenameScript, "3", Key("nicks"), Key("users"),
+        FCommands.Command({"EVAL", kRenameScript, "3", Key("nicks"), Key("users"),
                            Key("node:" + FNode + ":users"), user.Id, oldKey, newKey, Record(user), FNode,
                            NextSeq(), FChannelName, *frame},
                           [done](redisReply* reply) { done(ReadClaim(reply)); });
@@ -493,7 +493,7 @@ void TClusterLink::Left(std::string id, std::string nickKey)
 {
     Run([this, id = std::move(id), nickKey = std::move(nickKey)] {
         if (FRegistered)
-            FCommands.Command({"EVAL", LeaveScript, "3", Key("nicks"), Key("users"),
+            FCommands.Command({"EVAL", kLeaveScript, "3", Key("nicks"), Key("users"),
                                Key("node:" + FNode + ":users"), id, nickKey, FNode, NextSeq(), FChannelName});
     });
 }
@@ -547,10 +547,10 @@ void TClusterLink::Stop(std::function<void()> done)
             FEvents.Close();
             call();
         };
-        FCommands.Command(
-            {"EVAL", ReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix, FChannelName, FNode},
-            [this, finish](redisReply*) { asio::post(FIo, finish); });
-        FRetry.expires_after(StopWait);
+        FCommands.Command({"EVAL", kReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix,
+                           FChannelName, FNode},
+                          [this, finish](redisReply*) { asio::post(FIo, finish); });
+        FRetry.expires_after(kStopWait);
         FRetry.async_wait([finish](const asio::error_code& error) {
             if (!error)
                 finish();

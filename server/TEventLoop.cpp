@@ -10,20 +10,20 @@
 
 namespace {
 // How often congested queues are checked for progress, and held senders for their turn.
-constexpr auto WatchPeriod = std::chrono::milliseconds(250);
-constexpr auto HoldPeriod = std::chrono::milliseconds(2);
+constexpr auto kWatchPeriod = std::chrono::milliseconds(250);
+constexpr auto kHoldPeriod = std::chrono::milliseconds(2);
 // The shared total of queued bytes is touched once per this much change on a loop.
-constexpr std::int64_t QueuedStep = 256 * 1024;
+constexpr std::int64_t kQueuedStep = 256 * 1024;
 // Bytes of user list put into the members' queues per round of writes.
-constexpr std::size_t RosterSliceBytes = 4u << 20;
+constexpr std::size_t kRosterSliceBytes = 4u << 20;
 // Sessions written in one go before the loop turns to its other work, and how often lines handled
 // meanwhile are queued for the members the round has not come to yet.
-constexpr std::size_t SliceSessions = 256;
-constexpr auto SealEvery = std::chrono::milliseconds(2);
+constexpr std::size_t kSliceSessions = 256;
+constexpr auto kSealEvery = std::chrono::milliseconds(2);
 // The wait before a round, as a share of the last round's CPU time.
-constexpr int RoundWaitPercent = 15;
+constexpr int kRoundWaitPercent = 15;
 // Broadcasts held for a round are queued once they come to this much, so one frame stays small.
-constexpr std::size_t PendingBytes = 64 * 1024;
+constexpr std::size_t kPendingBytes = 64 * 1024;
 
 // The broadcasts of one round back to back, holding the lines themselves: each is charged to its
 // sender until the last round frame holding it is written.
@@ -104,7 +104,7 @@ void TEventLoop::FanOut(const TSharedFrame& frame)
     // round instead of once per line is what keeps a crowd of thousands cheap.
     FPending.push_back(frame);
     FPendingBytes += frame->size();
-    if (FPendingBytes >= PendingBytes)
+    if (FPendingBytes >= kPendingBytes)
         return QueuePending();
     if (!FFlushPosted)
         ScheduleRound();
@@ -154,7 +154,7 @@ void TEventLoop::SpreadRoster()
     // A list to thousands of members is gigabytes to write: written all in one round, it held
     // every line behind it for as long. A slice goes into the queues per round of writes.
     std::size_t bytes = 0;
-    while (FRosterNext < FMembers.size() && bytes < RosterSliceBytes) {
+    while (FRosterNext < FMembers.size() && bytes < kRosterSliceBytes) {
         TSession* member = FMembers[FRosterNext++];
         if (member->RosterVersion() >= FRosterVersion)
             continue;
@@ -198,7 +198,7 @@ void TEventLoop::ScheduleRound()
     // load a round of writes waits a share of what the last one cost in CPU, so that each write
     // carries more (a write costs far more than its bytes) and the loop keeps time for its reads.
     // A line waits at most about one round and its wait: the share trades that against CPU.
-    const auto earliest = FLastFlushEnd + FLastFlushCost * RoundWaitPercent / 100;
+    const auto earliest = FLastFlushEnd + FLastFlushCost * kRoundWaitPercent / 100;
     if (std::chrono::steady_clock::now() >= earliest)
         return asio::post(FIo, [this] { FlushAll(); });
     FFlushTimer.expires_at(earliest);
@@ -226,11 +226,11 @@ void TEventLoop::FlushSlice()
 {
     const auto start = ThreadCpuTime();
     // Each queuing costs a look at every member: within a round, at most every few milliseconds.
-    if (std::chrono::steady_clock::now() - FLastSeal >= SealEvery) {
+    if (std::chrono::steady_clock::now() - FLastSeal >= kSealEvery) {
         FLastSeal = std::chrono::steady_clock::now();
         SealBroadcasts();
     }
-    const std::size_t end = std::min(FRound.size(), FRoundAt + SliceSessions);
+    const std::size_t end = std::min(FRound.size(), FRoundAt + kSliceSessions);
     for (; FRoundAt < end; ++FRoundAt)
         FRound[FRoundAt]->Flush();
     FRoundCost += ThreadCpuTime() - start;
@@ -251,7 +251,7 @@ void TEventLoop::FlushSlice()
 void TEventLoop::ChargeQueued(std::int64_t delta)
 {
     FQueuedDelta += delta;
-    if (FQueuedDelta >= QueuedStep || FQueuedDelta <= -QueuedStep)
+    if (FQueuedDelta >= kQueuedStep || FQueuedDelta <= -kQueuedStep)
         PublishQueued();
 }
 
@@ -268,7 +268,7 @@ void TEventLoop::Watch(std::shared_ptr<TSession> session)
     FWatched.push_back(std::move(session));
     if (FWatched.size() > 1)
         return;
-    FWatchTimer.expires_after(WatchPeriod);
+    FWatchTimer.expires_after(kWatchPeriod);
     FWatchTimer.async_wait([this](const asio::error_code& error) {
         if (!error)
             CheckWatched();
@@ -285,7 +285,7 @@ void TEventLoop::CheckWatched()
             FWatched.push_back(std::move(session));
     if (FWatched.empty())
         return;
-    FWatchTimer.expires_after(WatchPeriod);
+    FWatchTimer.expires_after(kWatchPeriod);
     FWatchTimer.async_wait([this](const asio::error_code& error) {
         if (!error)
             CheckWatched();
@@ -297,7 +297,7 @@ void TEventLoop::Hold(std::shared_ptr<TSession> session)
     FHeld.push_back(std::move(session));
     if (FHeld.size() > 1)
         return;
-    FHoldTimer.expires_after(HoldPeriod);
+    FHoldTimer.expires_after(kHoldPeriod);
     FHoldTimer.async_wait([this](const asio::error_code& error) {
         if (!error)
             CheckHeld();
@@ -318,7 +318,7 @@ void TEventLoop::CheckHeld()
         session->ResumeReading();
     if (FHeld.empty())
         return;
-    FHoldTimer.expires_after(HoldPeriod);
+    FHoldTimer.expires_after(kHoldPeriod);
     FHoldTimer.async_wait([this](const asio::error_code& error) {
         if (!error)
             CheckHeld();

@@ -26,14 +26,14 @@ bool LineIsOwn(TSession& session, std::uint8_t code, std::string_view field)
     if (code == 1) {
         const std::size_t gs = field.find(GS);
         if (gs != std::string_view::npos && field.substr(0, gs) == "system") {
-            TellSender(session, ServerText::PosesAsServer);
+            TellSender(session, ServerText::kPosesAsServer);
             return false;
         }
         line = gs == std::string_view::npos ? std::string_view() : field.substr(gs + 1);
     }
     const std::string& nick = session.User().Nick;
     if (line.size() < nick.size() + 2 || !line.starts_with(nick) || line.substr(nick.size(), 2) != ": ") {
-        TellSender(session, ServerText::NotOwnLine);
+        TellSender(session, ServerText::kNotOwnLine);
         return false;
     }
     return true;
@@ -43,16 +43,16 @@ bool LineIsOwn(TSession& session, std::uint8_t code, std::string_view field)
 std::string NameRefusal(const TServerOptions& options, const std::string& nick, const std::string& avatar)
 {
     if (nick.size() > options.MaxNickBytes)
-        return WithNumber(ServerText::NickTooLong, options.MaxNickBytes);
+        return WithNumber(ServerText::kNickTooLong, options.MaxNickBytes);
     if (avatar.size() > options.MaxAvatarBytes)
-        return WithNumber(ServerText::AvatarTooLong, options.MaxAvatarBytes);
+        return WithNumber(ServerText::kAvatarTooLong, options.MaxAvatarBytes);
     return {};
 }
 
 void SendToId(TChatServer& server, TSession& session, const std::string& id, std::string frame)
 {
     if (!server.SendTo(id, TBackPressure::ShareLine(std::move(frame), session.Load())))
-        TellSender(session, std::string(ServerText::UnknownId) + id + ".");
+        TellSender(session, std::string(ServerText::kUnknownId) + id + ".");
 }
 } // namespace
 
@@ -119,9 +119,9 @@ void DispatchFrame(TChatServer& server, TSession& session, std::string_view fram
     received.Class = static_cast<std::uint8_t>(frame[0]);
     received.Code = frame.size() > 1 ? static_cast<std::uint8_t>(frame[1]) : 0;
     received.Body = frame.size() > 2 ? frame.substr(2) : std::string_view();
-    const auto* route = FindRoute(FrameRoutes, received.Class, received.Code);
+    const auto* route = FindRoute(kFrameRoutes, received.Class, received.Code);
     if (!session.LoggedIn() && (!route || route->Handler != HandleLogin))
-        return session.CloseWithError(ServerText::LoginFirst);
+        return session.CloseWithError(ServerText::kLoginFirst);
     if (route)
         route->Handler(server, session, received);
 }

@@ -27,7 +27,7 @@ void HandleUserInfo(TChatServer& server, TSession& session, const TReceivedFrame
 void HandleStatus(TChatServer& server, TSession& session, const TReceivedFrame& frame);
 
 // The four spoken kinds share one handler; the code picks the kind.
-inline constexpr std::array<TFrameRoute<TFrameHandler>, 10> FrameRoutes{{
+inline constexpr std::array<TFrameRoute<TFrameHandler>, 10> kFrameRoutes{{
     {3, 1, HandleLogin},
     {4, 1, HandleLine},
     {4, 2, HandleLine},

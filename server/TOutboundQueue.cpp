@@ -2,12 +2,12 @@
 
 bool TOutboundQueue::Fits(std::size_t size) const
 {
-    return FBytes == 0 || FBytes + size + EntryCost <= FLimit;
+    return FBytes == 0 || FBytes + size + kEntryCost <= FLimit;
 }
 
 void TOutboundQueue::Append(TSharedFrame frame)
 {
-    FBytes += frame->size() + EntryCost;
+    FBytes += frame->size() + kEntryCost;
     FWaiting.push_back(std::move(frame));
 }
 
@@ -48,7 +48,7 @@ void TOutboundQueue::DiscardWaiting()
 {
     std::size_t batchBytes = 0;
     for (const TSharedFrame& frame : FBatch)
-        batchBytes += frame->size() + EntryCost;
+        batchBytes += frame->size() + kEntryCost;
     FBytes = batchBytes - FBatchRosterBytes;
     FTaken += FWaiting.size();
     FWaiting.clear();
@@ -58,7 +58,7 @@ const std::vector<TSharedFrame>& TOutboundQueue::TakeBatch(std::size_t maxFrames
 {
     while (!FWaiting.empty() && FWaiting.front() && FBatch.size() < maxFrames) {
         if (++FTaken == FRosterAt)
-            FBatchRosterBytes += FWaiting.front()->size() + EntryCost;
+            FBatchRosterBytes += FWaiting.front()->size() + kEntryCost;
         FBatch.push_back(std::move(FWaiting.front()));
         FWaiting.pop_front();
     }
@@ -69,7 +69,7 @@ void TOutboundQueue::BatchDone()
 {
     std::size_t written = 0;
     for (const TSharedFrame& frame : FBatch)
-        written += frame->size() + EntryCost;
+        written += frame->size() + kEntryCost;
     FBytes -= written - FBatchRosterBytes;
     FBatchRosterBytes = 0;
     FBatch.clear();

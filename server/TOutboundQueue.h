@@ -17,7 +17,7 @@ class TOutboundQueue
 {
 public:
     // Each waiting entry is charged this much on top of its frame, so tiny frames are bounded too.
-    static constexpr std::size_t EntryCost = 32;
+    static constexpr std::size_t kEntryCost = 32;
 
     explicit TOutboundQueue(std::size_t limit) : FLimit(limit) {}
 

@@ -94,9 +94,9 @@ struct TOptionSetter
     void (*Set)(TServerOptions& options, std::string_view name, std::string_view value);
 };
 
-constexpr std::size_t MiB = 1u << 20;
+constexpr std::size_t kMiB = 1u << 20;
 
-const char* const PasswordOnCommandLine =
+const char* const kPasswordOnCommandLine =
     "a Redis password is not taken on the command line, where ps shows it: put it in a file for "
     "--cluster-password-file or in QUILLO_CLUSTER_PASSWORD";
 
@@ -126,7 +126,7 @@ void ParseCluster(std::string_view value, TServerOptions& options)
             "--cluster: TLS to Redis needs a TLS tunnel (for example stunnel, or a TLS-terminating proxy on "
             "a local Unix socket) and --cluster to its plain end; see server/README.md");
     if (value.find('@') != std::string_view::npos)
-        throw std::invalid_argument(PasswordOnCommandLine);
+        throw std::invalid_argument(kPasswordOnCommandLine);
     if (value.starts_with("unix:")) {
         if (value.size() == 5)
             throw bad();
@@ -154,7 +154,7 @@ void ParseNode(std::string_view value, TServerOptions& options)
     options.Node = value;
 }
 
-constexpr TOptionSetter Setters[] = {
+constexpr TOptionSetter kSetters[] = {
     {"--listen",
      [](TServerOptions& o, std::string_view n, std::string_view v) { ParseListen(n, v, o.Address, o.Port); }},
     {"--listen-tls", [](TServerOptions& o, std::string_view n,
@@ -194,9 +194,11 @@ constexpr TOptionSetter Setters[] = {
     {"--line-burst", [](TServerOptions& o, std::string_view n,
                         std::string_view v) { o.LineBurst = ParseCount(n, v, 1u << 20); }},
     {"--queue-limit", [](TServerOptions& o, std::string_view n,
-                         std::string_view v) { o.MaxQueuedBytes = ParseCount(n, v, 4096) * MiB; }},
-    {"--queue-ceiling", [](TServerOptions& o, std::string_view n,
-                           std::string_view v) { o.MaxTotalQueuedBytes = ParseCount(n, v, 1u << 20) * MiB; }},
+                         std::string_view v) { o.MaxQueuedBytes = ParseCount(n, v, 4096) * kMiB; }},
+    {"--queue-ceiling",
+     [](TServerOptions& o, std::string_view n, std::string_view v) {
+         o.MaxTotalQueuedBytes = ParseCount(n, v, 1u << 20) * kMiB;
+     }},
 };
 } // namespace
 
@@ -217,12 +219,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
             continue;
         }
         if (arg == "--cluster-password" || arg.starts_with("--cluster-password="))
-            throw std::invalid_argument(PasswordOnCommandLine);
+            throw std::invalid_argument(kPasswordOnCommandLine);
         passwordFileGiven = passwordFileGiven || arg == "--cluster-password-file";
         plainGiven = plainGiven || arg == "--listen";
         tlsGiven = tlsGiven || arg == "--listen-tls";
         const TOptionSetter* setter = nullptr;
-        for (const TOptionSetter& candidate : Setters)
+        for (const TOptionSetter& candidate : kSetters)
             if (candidate.Name == arg)
                 setter = &candidate;
         if (!setter)

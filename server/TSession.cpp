@@ -14,16 +14,16 @@
 
 namespace {
 // Frames per gathered write, and reads per turn before other clients get theirs.
-constexpr std::size_t BatchFrames = 1024;
-constexpr int ReadsPerTurn = 4;
+constexpr std::size_t kBatchFrames = 1024;
+constexpr int kReadsPerTurn = 4;
 // Bytes taken from a sender between two looks at the back-pressure: what one read adds to every
 // queue, ahead of a quiet sender's next line.
-constexpr std::size_t ReadChunk = 16 * 1024;
+constexpr std::size_t kReadChunk = 16 * 1024;
 // Frames below this are copied together into one piece; larger ones are written from the shared
 // buffer itself.
-constexpr std::size_t CopyBelow = 2048;
+constexpr std::size_t kCopyBelow = 2048;
 // A session with more to write keeps no more scratch than this between its writes.
-constexpr std::size_t KeptScratch = 64 * 1024;
+constexpr std::size_t kKeptScratch = 64 * 1024;
 } // namespace
 
 TSession::TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket,
@@ -93,10 +93,10 @@ void TSession::Send(TSharedFrame frame)
     FLoop.SealBroadcasts();
     const std::size_t before = FQueue.Bytes();
     if (!FQueue.Push(std::move(frame)))
-        return Cut(WithNumber(ServerText::QueueFull, FServer.Options().MaxQueuedBytes >> 20));
+        return Cut(WithNumber(ServerText::kQueueFull, FServer.Options().MaxQueuedBytes >> 20));
     ChargeSince(before);
     if (FStalled && FLoop.Pressure().OverCeiling())
-        return Cut(WithNumber(ServerText::QueueFull, FServer.Options().MaxQueuedBytes >> 20));
+        return Cut(WithNumber(ServerText::kQueueFull, FServer.Options().MaxQueuedBytes >> 20));
     if (!FCongested && !FStalled && FQueue.Bytes() > FServer.Options().HighWaterBytes)
         EnterCongestion();
     RequestFlush();
@@ -138,7 +138,7 @@ bool TSession::CheckProgress(TClock::time_point now)
     if (!FQueue.Empty() && quiet >= FServer.Options().StallTimeout) {
         FWatched = false;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(FServer.Options().StallTimeout);
-        Cut(WithNumber(ServerText::Stalled, static_cast<std::size_t>(seconds.count())));
+        Cut(WithNumber(ServerText::kStalled, static_cast<std::size_t>(seconds.count())));
         return false;
     }
     // One client that stops reading must not slow everyone else down.
@@ -287,7 +287,7 @@ void TSession::Flush()
     FFlushRequested = false;
     if (FWriting || FState == TState::Closed || FHandshaking)
         return;
-    const std::vector<TSharedFrame>& batch = FQueue.TakeBatch(BatchFrames);
+    const std::vector<TSharedFrame>& batch = FQueue.TakeBatch(kBatchFrames);
     if (batch.empty()) {
         if (FState == TState::Closing && !FSentFin) {
             FSentFin = true;
@@ -313,7 +313,7 @@ void TSession::GatherBatch(const std::vector<TSharedFrame>& batch)
     // One piece per run of small frames: the kernel pays per piece and sendmsg takes at most 64,
     // while copying a short line costs next to nothing. The copies never move once reserved.
     // TLS encrypts one piece per record anyway: everything is copied into one, for full records.
-    const std::size_t copyBelow = FTls ? std::numeric_limits<std::size_t>::max() : CopyBelow;
+    const std::size_t copyBelow = FTls ? std::numeric_limits<std::size_t>::max() : kCopyBelow;
     std::size_t small = 0;
     for (const TSharedFrame& frame : batch)
         small += frame->size() < copyBelow ? frame->size() : 0;
@@ -345,7 +345,7 @@ void TSession::OnWritten(const asio::error_code& error)
     FQueue.BatchDone();
     ChargeSince(before);
     // Nothing more to write: no scratch is kept, so thousands of idle clients cost none.
-    if (FCopy.capacity() > KeptScratch || FQueue.Empty())
+    if (FCopy.capacity() > kKeptScratch || FQueue.Empty())
         std::string().swap(FCopy);
     if (FState == TState::Closed)
         return;
@@ -411,8 +411,8 @@ void TSession::OnTimer(const asio::error_code& error)
         return Drop();
     }
     if (FrameLate(now))
-        return CloseWithError(ServerText::FrameTimeout);
-    CloseWithError(FLoggedIn ? ServerText::IdleTimeout : ServerText::LoginTimeout);
+        return CloseWithError(ServerText::kFrameTimeout);
+    CloseWithError(FLoggedIn ? ServerText::kIdleTimeout : ServerText::kLoginTimeout);
 }
 
 void TSession::WaitReadable()
@@ -463,7 +463,7 @@ void TSession::OnReadable(const asio::error_code& error)
         return WaitReadable();
     }
     const std::span<char> buffer = FLoop.ReadBuffer();
-    for (int i = 0; i < ReadsPerTurn; ++i) {
+    for (int i = 0; i < kReadsPerTurn; ++i) {
         if (FAwaitingAnswer)
             return;
         // Not read from while it is among the heaviest senders and a reader is behind; the kernel's
@@ -471,7 +471,7 @@ void TSession::OnReadable(const asio::error_code& error)
         if (FState == TState::Open && FLoggedIn && (FOutOfBudget || FLoop.Pressure().ShouldHold(*FLoad)))
             return FLoop.Hold(shared_from_this());
         asio::error_code readError;
-        const std::size_t wanted = std::min(buffer.size(), ReadChunk);
+        const std::size_t wanted = std::min(buffer.size(), kReadChunk);
         const std::size_t size = FSocket.read_some(asio::buffer(buffer.data(), wanted), readError);
         // The reactor reports readiness by edges: wait again only once the socket is drained.
         if (readError == asio::error::would_block)
@@ -505,7 +505,7 @@ bool TSession::Consume(const char* data, std::size_t size)
             break;
         whole = true;
         if (frame->size() > maxFrame) {
-            CloseWithError(ServerText::FrameTooLarge);
+            CloseWithError(ServerText::kFrameTooLarge);
             return false;
         }
         const bool line = FLoggedIn && IsRelayed(*frame);
@@ -517,7 +517,7 @@ bool TSession::Consume(const char* data, std::size_t size)
     }
     // The unfinished rest already reaches the limit without its US.
     if (!FOutOfBudget && FFrames.Pending() >= maxFrame) {
-        CloseWithError(ServerText::FrameTooLarge);
+        CloseWithError(ServerText::kFrameTooLarge);
         return false;
     }
     // Only whole frames count as being heard from; a frame begun has its own time to end in.

@@ -8,7 +8,7 @@ TSharedFrame Bytes(std::size_t size, char fill = 'x')
     return ShareFrame(std::string(size, fill));
 }
 
-constexpr std::size_t Cost = TOutboundQueue::EntryCost;
+constexpr std::size_t Cost = TOutboundQueue::kEntryCost;
 
 TEST(TOutboundQueueTest, RefusesWhatPassesTheLimitButAlwaysTakesOneFrame)
 {
