@@ -13,8 +13,8 @@
 #include <string>
 
 namespace {
-constexpr std::size_t StreamSize = 64u << 20;
-constexpr std::size_t ReadSize = 32768;
+constexpr std::size_t kStreamSize = 64u << 20;
+constexpr std::size_t kReadSize = 32768;
 
 class TCountingSink : public TFrameSink
 {
@@ -60,8 +60,8 @@ std::string MakeStream()
     };
     auto nick = [&] { return "user" + std::to_string(pick(500)); };
     std::string stream;
-    stream.reserve(StreamSize + 4096);
-    while (stream.size() < StreamSize) {
+    stream.reserve(kStreamSize + 4096);
+    while (stream.size() < kStreamSize) {
         const int kind = pick(100);
         if (kind < 70) {
             stream += BuildFrame(
@@ -100,8 +100,8 @@ void BM_ReceivePath(benchmark::State& state)
     for (auto _ : state) {
         TFrameBuffer buffer;
         TCountingSink sink;
-        for (std::size_t pos = 0; pos < stream.size(); pos += ReadSize) {
-            buffer.Feed(stream.data() + pos, std::min(ReadSize, stream.size() - pos),
+        for (std::size_t pos = 0; pos < stream.size(); pos += kReadSize) {
+            buffer.Feed(stream.data() + pos, std::min(kReadSize, stream.size() - pos),
                         [&](std::string_view frame) {
                             try {
                                 DispatchFrame(frame, sink);
@@ -124,8 +124,8 @@ void BM_Reassembly(benchmark::State& state)
     for (auto _ : state) {
         TFrameBuffer buffer;
         std::size_t frames = 0;
-        for (std::size_t pos = 0; pos < stream.size(); pos += ReadSize) {
-            buffer.Feed(stream.data() + pos, std::min(ReadSize, stream.size() - pos),
+        for (std::size_t pos = 0; pos < stream.size(); pos += kReadSize) {
+            buffer.Feed(stream.data() + pos, std::min(kReadSize, stream.size() - pos),
                         [&](std::string_view frame) {
                             frames += frame.size();
                             return true;

@@ -1,7 +1,7 @@
 #include "TIrcDialect.h"
 
 namespace {
-constexpr std::string_view Channel = "#load";
+constexpr std::string_view kChannel = "#load";
 } // namespace
 
 std::string TIrcDialect::Greeting(int client, bool) const
@@ -12,7 +12,7 @@ std::string TIrcDialect::Greeting(int client, bool) const
 
 std::string TIrcDialect::Line(int, bool, std::uint64_t lineId, std::int64_t sentNs) const
 {
-    return "PRIVMSG " + std::string(Channel) + " :" + LinePayload(lineId, sentNs) + "\r\n";
+    return "PRIVMSG " + std::string(kChannel) + " :" + LinePayload(lineId, sentNs) + "\r\n";
 }
 
 std::string TIrcDialect::KeepAlive() const
@@ -47,7 +47,7 @@ TParsedMessage TIrcDialect::Parse(std::string_view message) const
         parsed.Kind = TParsedMessage::Joined;
     } else if (rest.starts_with("001 ")) {
         parsed.Kind = TParsedMessage::Reply;
-        parsed.Answer = "JOIN " + std::string(Channel) + "\r\n";
+        parsed.Answer = "JOIN " + std::string(kChannel) + "\r\n";
     } else if (rest.starts_with("366 ")) {
         parsed.Kind = TParsedMessage::Joined;
     }

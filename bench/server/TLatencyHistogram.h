@@ -7,10 +7,10 @@
 class TLatencyHistogram
 {
 public:
-    static constexpr std::int64_t BucketNs = 10'000;
-    static constexpr std::size_t Buckets = 1'000'000;
+    static constexpr std::int64_t kBucketNs = 10'000;
+    static constexpr std::size_t kBuckets = 1'000'000;
 
-    TLatencyHistogram() : FCounts(Buckets + 1, 0) {}
+    TLatencyHistogram() : FCounts(kBuckets + 1, 0) {}
 
     void Add(std::int64_t latencyNs);
     void Merge(const TLatencyHistogram& other);

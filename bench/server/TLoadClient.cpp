@@ -80,10 +80,10 @@ void TLoadClient::StartFlood()
 void TLoadClient::TopUpFlood()
 {
     // A flooder's lines are numbered on their own: every reader checks them for gaps.
-    constexpr int LinesPerWrite = 128;
+    constexpr int kLinesPerWrite = 128;
     if (FDone || !FShard.FloodGoing())
         return;
-    for (int i = 0; i < LinesPerWrite; ++i)
+    for (int i = 0; i < kLinesPerWrite; ++i)
         SendLine(FFloodSent++);
 }
 
@@ -141,7 +141,7 @@ void TLoadClient::OnReadable(const asio::error_code& error)
 }
 
 namespace {
-constexpr std::size_t KeptPartial = 16 * 1024;
+constexpr std::size_t kKeptPartial = 16 * 1024;
 } // namespace
 
 void TLoadClient::Consume(std::string_view chunk)
@@ -157,7 +157,7 @@ void TLoadClient::Consume(std::string_view chunk)
         Handle(FPartial);
         // A user list of thousands is kept only while it is read: 30,000 idle clients each keeping
         // the room of their largest list held 10 GB in each generator.
-        if (FPartial.capacity() > KeptPartial)
+        if (FPartial.capacity() > kKeptPartial)
             std::string().swap(FPartial);
         else
             FPartial.clear();

@@ -48,7 +48,7 @@ void AddTargets(TLoadOptions& o, std::string_view list)
     }
 }
 
-const TOptionSetter Setters[] = {
+const TOptionSetter kSetters[] = {
     {"--dialect", [](TLoadOptions& o, std::string_view v) { o.Dialect = v; }},
     {"--host", [](TLoadOptions& o, std::string_view v) { o.Host = v; }},
     {"--target", AddTargets},
@@ -110,9 +110,9 @@ TLoadOptions ParseLoadOptions(const std::vector<std::string_view>& args)
                                          : options.LongNames) = true;
             continue;
         }
-        const auto* setter = std::find_if(std::begin(Setters), std::end(Setters),
+        const auto* setter = std::find_if(std::begin(kSetters), std::end(kSetters),
                                           [&](const TOptionSetter& s) { return s.Name == args[i]; });
-        if (setter == std::end(Setters))
+        if (setter == std::end(kSetters))
             throw std::invalid_argument("unknown option " + std::string(args[i]));
         if (i + 1 == args.size())
             throw std::invalid_argument(std::string(args[i]) + " needs a value");

@@ -13,7 +13,7 @@
 
 namespace {
 using TClock = std::chrono::steady_clock;
-constexpr auto PollStep = std::chrono::milliseconds(10);
+constexpr auto kPollStep = std::chrono::milliseconds(10);
 
 double SecondsSince(TClock::time_point start)
 {
@@ -86,7 +86,7 @@ bool TLoadRun::JoinAll(double& seconds)
     for (auto& shard : FShards)
         shard->StartJoining();
     while (Joined + Failed < FOptions.Clients && SecondsSince(start) < FOptions.JoinSeconds)
-        std::this_thread::sleep_for(PollStep);
+        std::this_thread::sleep_for(kPollStep);
     seconds = SecondsSince(start);
     return Joined == FOptions.Clients;
 }
@@ -113,15 +113,15 @@ bool TLoadRun::Execute()
 
 double TLoadRun::WaitServerQuiet()
 {
-    constexpr auto Window = std::chrono::seconds(1);
-    constexpr double QuietCores = 0.05;
-    constexpr double MostSeconds = 60;
+    constexpr auto kWindow = std::chrono::seconds(1);
+    constexpr double kQuietCores = 0.05;
+    constexpr double kMostSeconds = 60;
     const auto start = TClock::now();
     auto before = ReadProcessStats(FOptions.ServerPid);
-    while (before && SecondsSince(start) < MostSeconds) {
-        std::this_thread::sleep_for(Window);
+    while (before && SecondsSince(start) < kMostSeconds) {
+        std::this_thread::sleep_for(kWindow);
         const auto after = ReadProcessStats(FOptions.ServerPid);
-        if (!after || after->CpuSeconds - before->CpuSeconds < QuietCores)
+        if (!after || after->CpuSeconds - before->CpuSeconds < kQuietCores)
             break;
         before = after;
     }
@@ -139,7 +139,7 @@ void TLoadRun::ReportIdle(double joinSeconds)
         for (auto& shard : FShards)
             shard->StartKeepAlives(FOptions.KeepAliveEvery);
     while (FOptions.Idle && SecondsSince(holdStart) < FOptions.HoldSeconds)
-        std::this_thread::sleep_for(PollStep);
+        std::this_thread::sleep_for(kPollStep);
     const double holdSeconds = SecondsSince(holdStart);
     const auto server = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
     std::uint64_t keepAlives = 0;
@@ -170,7 +170,7 @@ void TLoadRun::MeasureLines(double joinSeconds)
     SendFor(figures);
     const auto drainStart = TClock::now();
     while (FInFlight > 0 && SecondsSince(drainStart) < FOptions.DrainSeconds)
-        std::this_thread::sleep_for(PollStep);
+        std::this_thread::sleep_for(kPollStep);
     figures.DrainSeconds = SecondsSince(drainStart);
     const auto serverAfter = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
     figures.ServerCpuSeconds = serverAfter.CpuSeconds - serverBefore.CpuSeconds;
@@ -192,7 +192,7 @@ void TLoadRun::SendFor(TLineFigures& figures)
         FShards[t]->StartSending(window, FOptions.Rate / threads);
     }
     while (SecondsSince(start) < FOptions.Seconds)
-        std::this_thread::sleep_for(PollStep);
+        std::this_thread::sleep_for(kPollStep);
     FSending = false;
     figures.SendSeconds = SecondsSince(start);
     for (auto& shard : FShards)
@@ -207,7 +207,7 @@ void TLoadRun::Flood()
     for (auto& shard : FShards)
         shard->StartFlood();
     while (SecondsSince(start) < FOptions.Seconds)
-        std::this_thread::sleep_for(PollStep);
+        std::this_thread::sleep_for(kPollStep);
     FSending = false;
     const double seconds = SecondsSince(start);
     std::uint64_t sent = 0;
@@ -243,7 +243,7 @@ void TLoadRun::Stall()
                 ++cut;
             }
         }
-        std::this_thread::sleep_for(PollStep);
+        std::this_thread::sleep_for(kPollStep);
     }
     const double latest = cut == 0 ? -1 : *std::max_element(cutAfter.begin(), cutAfter.end());
     std::printf("RESULT label=%s dialect=%s mode=stall clients=%d cut=%zu cut_after_s=%.2f watched_s=%.2f\n",

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 namespace {
-constexpr std::string_view LoadFont = "Arial|0|10|";
+constexpr std::string_view kLoadFont = "Arial|0|10|";
 // The longest names the server accepts by default.
-constexpr std::size_t LongNick = 64;
-constexpr std::size_t LongAvatar = 128;
+constexpr std::size_t kLongNick = 64;
+constexpr std::size_t kLongAvatar = 128;
 } // namespace
 
 char TQuilloDialect::Terminator() const
@@ -21,13 +21,13 @@ std::string TQuilloDialect::Greeting(int client, bool longNames) const
 {
     std::string avatar = "load.gif";
     if (longNames)
-        avatar.insert(0, LongAvatar - avatar.size(), 'a');
-    return BuildLogin(NickOf(client, longNames ? LongNick : 0), avatar, "", "");
+        avatar.insert(0, kLongAvatar - avatar.size(), 'a');
+    return BuildLogin(NickOf(client, longNames ? kLongNick : 0), avatar, "", "");
 }
 
 std::string TQuilloDialect::Line(int client, bool longNames, std::uint64_t lineId, std::int64_t sentNs) const
 {
-    return BuildLine(mkBasic, LoadFont, NickOf(client, longNames ? LongNick : 0),
+    return BuildLine(mkBasic, kLoadFont, NickOf(client, longNames ? kLongNick : 0),
                      LinePayload(lineId, sentNs));
 }
 
