@@ -32,11 +32,11 @@
 #endif
 
 namespace {
-constexpr int Timeout = TLoopbackPeer::kTimeoutMs;
+constexpr int kTimeout = TLoopbackPeer::kTimeoutMs;
 // Long enough for a frame that was sent to arrive on loopback, short enough to keep tests quick.
-constexpr int QuietPeriod = 150;
+constexpr int kQuietPeriod = 150;
 
-const QByteArray Channel = "Main channel.";
+const QByteArray kChannel = "Main channel.";
 
 QByteArray Head(int frameClass, int code)
 {
@@ -115,8 +115,8 @@ protected:
 
     QByteArray LoginFrame() const
     {
-        return Head(3, 1) + Channel + Rs + Cp("Вася") + Rs + Rs + "cat.gif" + Rs + Cp("Привет") + Rs + "bye" +
-               Us;
+        return Head(3, 1) + kChannel + Rs + Cp("Вася") + Rs + Rs + "cat.gif" + Rs + Cp("Привет") + Rs +
+               "bye" + Us;
     }
 
     // Connects and consumes the login frame; with `accept`, the server accepts the login.
@@ -134,13 +134,13 @@ protected:
 
     bool WaitForEvent(const QString& event)
     {
-        return QTest::qWaitFor([&] { return Events->contains(event); }, Timeout);
+        return QTest::qWaitFor([&] { return Events->contains(event); }, kTimeout);
     }
 
     // Frames are handled in time slices, so a slow build may still be handling what a read brought.
     bool WaitForEvents(qsizetype count)
     {
-        return QTest::qWaitFor([&] { return Events->size() >= count; }, Timeout);
+        return QTest::qWaitFor([&] { return Events->size() >= count; }, kTimeout);
     }
 
     TTcpConnection* ClientSocket() const { return Client->findChild<TTcpConnection*>(); }
@@ -156,7 +156,7 @@ protected:
                 continue;
             QSignalSpy read(ClientSocket(), &TTcpConnection::ReadyRead);
             Peer.Send(stream.mid(from, end - from));
-            if (!read.wait(Timeout))
+            if (!read.wait(kTimeout))
                 return false;
             from = end;
         }
@@ -250,20 +250,21 @@ TEST_F(TClientChatTest, SendsExactFrames)
     const QByteArray nick = Cp("Вася");
     const std::vector<TCase> cases = {
         {"basic", [&] { Client->SendLine(mkBasic, QString::fromUtf8("всем привет")); },
-         Head(4, 1) + Channel + Rs + "Arial|255|10|b" + Gs + nick + ": " + Cp("всем привет") + Us},
+         Head(4, 1) + kChannel + Rs + "Arial|255|10|b" + Gs + nick + ": " + Cp("всем привет") + Us},
         {"whisper", [&] { Client->SendLine(mkWhisper, "psst"); },
-         Head(4, 2) + Channel + Rs + nick + ": psst" + Us},
-        {"think", [&] { Client->SendLine(mkThink, "hm"); }, Head(4, 3) + Channel + Rs + nick + ": hm" + Us},
-        {"shout", [&] { Client->SendLine(mkShout, "HEY"); }, Head(4, 4) + Channel + Rs + nick + ": HEY" + Us},
+         Head(4, 2) + kChannel + Rs + nick + ": psst" + Us},
+        {"think", [&] { Client->SendLine(mkThink, "hm"); }, Head(4, 3) + kChannel + Rs + nick + ": hm" + Us},
+        {"shout", [&] { Client->SendLine(mkShout, "HEY"); },
+         Head(4, 4) + kChannel + Rs + nick + ": HEY" + Us},
         {"pasted control bytes",
          [&] { Client->SendLine(mkBasic, QString::fromUtf8("a" + Rs + Us + Gs) + QChar(0) + "b"); },
-         Head(4, 1) + Channel + Rs + "Arial|255|10|b" + Gs + nick + ": ab" + Us},
-        {"request", [&] { Client->SendRequest("17"); }, Head(4, 5) + Channel + Rs + "17" + Us},
+         Head(4, 1) + kChannel + Rs + "Arial|255|10|b" + Gs + nick + ": ab" + Us},
+        {"request", [&] { Client->SendRequest("17"); }, Head(4, 5) + kChannel + Rs + "17" + Us},
         {"private", [&] { Client->SendPrivate("17", QString::fromUtf8("тайна")); },
-         Head(4, 6) + Channel + Rs + "17" + Rs + Cp("тайна") + Us},
+         Head(4, 6) + kChannel + Rs + "17" + Rs + Cp("тайна") + Us},
         {"user info", [&] { Client->SendUserInfo(QString::fromUtf8("Петя"), "dog.gif"); },
-         Head(4, 13) + Channel + Rs + Cp("Петя") + Rs + "dog.gif" + Us},
-        {"status", [&] { Client->SendStatus(usGrayed); }, Head(4, 14) + Channel + Rs + "g" + Us},
+         Head(4, 13) + kChannel + Rs + Cp("Петя") + Rs + "dog.gif" + Us},
+        {"status", [&] { Client->SendStatus(usGrayed); }, Head(4, 14) + kChannel + Rs + "g" + Us},
         {"keep-alive", [&] { Client->SendKeepAlive(); }, Head(4, 12) + Us},
     };
     for (const TCase& c : cases) {
@@ -275,7 +276,7 @@ TEST_F(TClientChatTest, SendsExactFrames)
     for (TMessageKind kind : {mkPrivate, mkRequest, mkSystem})
         Client->SendLine(kind, "text");
     Client->SendRequest("1");
-    const QByteArray request = Head(4, 5) + Channel + Rs + "1" + Us;
+    const QByteArray request = Head(4, 5) + kChannel + Rs + "1" + Us;
     EXPECT_EQ(Peer.Take(request.size()), request);
 }
 
@@ -394,7 +395,7 @@ TEST_F(TClientChatTest, ConnectWhileOnlineDoesNothing)
 {
     ConnectClient();
     Client->Connect();
-    EXPECT_TRUE(Peer.NothingMoreArrives(QuietPeriod));
+    EXPECT_TRUE(Peer.NothingMoreArrives(kQuietPeriod));
     EXPECT_EQ(Peer.ClientsAccepted(), 1);
     EXPECT_TRUE(Events->isEmpty());
 }
@@ -403,7 +404,7 @@ TEST_F(TClientChatTest, CloseOrderThenUserListInOneRead)
 {
     ConnectClient();
     Peer.Send(Head(3, 4) + Us + Head(4, 9) + "Ann" + Gs + "1" + Rs + "Bob" + Gs + "2" + Us);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Events->size() >= 3; }, Timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Events->size() >= 3; }, kTimeout));
     const QStringList expected = {"disconnect", "message 6 " + QString::fromUtf8("У вас твит ... :o[]"),
                                   "users Ann,1,,0;Bob,2,,0"};
     EXPECT_EQ(*Events, expected);
@@ -415,7 +416,7 @@ TEST_F(TClientChatTest, ErrorFrameClosesAndShowsTheServersText)
 {
     ConnectClient();
     Peer.Send(Head(20, 7) + Cp("Ник занят") + Rs + "x" + Us);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Events->size() >= 2; }, Timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Events->size() >= 2; }, kTimeout));
     EXPECT_EQ(*Events, (QStringList{"disconnect", "message 6 " + QString::fromUtf8("Ошибка: Ник занят")}));
     EXPECT_TRUE(Peer.WaitForClose());
 }
@@ -452,7 +453,7 @@ TEST_F(TClientChatTest, DisconnectClosesAndRaisesDisconnectOnce)
     EXPECT_EQ(*Events, QStringList{"disconnect"});
     EXPECT_TRUE(Peer.WaitForClose());
     // What was sent before the close still went out.
-    const QByteArray request = Head(4, 5) + Channel + Rs + "5" + Us;
+    const QByteArray request = Head(4, 5) + kChannel + Rs + "5" + Us;
     EXPECT_EQ(Peer.Take(request.size()), request);
     Client->Disconnect();
     QTest::qWait(0);
@@ -480,7 +481,7 @@ TEST_F(TClientChatTest, BurstIsHandledInSlicesWhileReadingPauses)
     });
     ticker.start();
     Peer.Send(Lines(0, kLines));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Events->size() == kLines; }, Timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Events->size() == kLines; }, kTimeout));
     ticker.stop();
     EXPECT_EQ(*Events, LineEvents(0, kLines));
     int between = 0;
@@ -509,7 +510,7 @@ TEST_F(TClientChatTest, FramesWaitingAtTheCloseComeBeforeTheDisconnect)
     bool first = true;
     QObject::connect(Client.get(), &TClientChat::OnMessage, [&](TClientChat*, const QString&, TMessageKind) {
         if (std::exchange(first, false))
-            QTest::qWait(QuietPeriod);
+            QTest::qWait(kQuietPeriod);
     });
     Peer.Send(Lines(0, 5));
     Peer.Close();
@@ -523,11 +524,11 @@ TEST_F(TClientChatTest, DisconnectDropsFramesNotYetHandled)
     ConnectClient();
     SlowLines();
     Peer.Send(Lines(0, 40));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Events->size() >= 3; }, Timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Events->size() >= 3; }, kTimeout));
     Client->Disconnect();
     const qsizetype handled = Events->size();
     EXPECT_LT(handled, 40);
-    QTest::qWait(QuietPeriod);
+    QTest::qWait(kQuietPeriod);
     EXPECT_EQ(*Events, LineEvents(0, int(handled) - 1) << "disconnect");
 }
 

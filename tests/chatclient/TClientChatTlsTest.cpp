@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace {
-constexpr int Timeout = TLoopbackPeer::kTimeoutMs;
+constexpr int kTimeout = TLoopbackPeer::kTimeoutMs;
 
 QByteArray Head(int frameClass, int code)
 {
@@ -72,19 +72,19 @@ protected:
         EXPECT_EQ(peer.Received.left(2), Head(3, 1));
         QSignalSpy online(&Client, &TClientChat::OnConnect);
         peer.Client()->write(Head(3, 1) + "hello" + char(US) + Head(4, 2) + "over tls" + char(US));
-        ASSERT_TRUE(online.wait(Timeout));
+        ASSERT_TRUE(online.wait(kTimeout));
         EXPECT_EQ(online.at(0).at(1).toString(), "127.0.0.1");
-        EXPECT_TRUE(QTest::qWaitFor([this] { return Messages.contains("over tls"); }, Timeout));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Messages.contains("over tls"); }, kTimeout));
         EXPECT_TRUE(Client.IsEncrypted());
         peer.Received.clear();
         Client.SendLine(mkBasic, "back");
         ASSERT_TRUE(peer.WaitForBytes(1));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return peer.Received.contains("back"); }, Timeout));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return peer.Received.contains("back"); }, kTimeout));
     }
 
     void ExpectRefused(const QString& why)
     {
-        ASSERT_TRUE(Disconnected.size() > 0 || Disconnected.wait(Timeout));
+        ASSERT_TRUE(Disconnected.size() > 0 || Disconnected.wait(kTimeout));
         EXPECT_EQ(Errors.value(0).value(1).toString(), "10053");
         EXPECT_TRUE(Messages.filter(why).size() == 1) << Messages.join('\n').toStdString();
         EXPECT_FALSE(Client.IsEncrypted());
@@ -134,7 +134,7 @@ TEST_P(TUnverifiedTest, UserIsAskedAndTheAnswerHolds)
         TTlsPeer peer(c.Certificate);
         Prompt.Questions.clear();
         ConnectTo(peer, c.Host);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Prompt.Questions.empty(); }, Timeout));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Prompt.Questions.empty(); }, kTimeout));
         const TCertificateQuestion& question = Prompt.Questions.at(0);
         EXPECT_EQ(question.Fingerprint, Certificates().Fingerprint(c.Certificate));
         EXPECT_EQ(question.Server, server + QString::number(peer.Port()));
@@ -195,7 +195,7 @@ TEST_F(TClientChatTlsTest, QuestionLeftOpenIsWithdrawnWhenTheAttemptEnds)
     Client.LoginTimeout = 300;
     TTlsPeer peer("self.pem");
     ConnectTo(peer, "localhost");
-    ASSERT_TRUE(Disconnected.wait(Timeout));
+    ASSERT_TRUE(Disconnected.wait(kTimeout));
     EXPECT_EQ(Errors.value(0).value(1).toString(), "10060");
     EXPECT_EQ(Prompt.Withdrawn, 1);
     // A late answer changes nothing.
@@ -224,7 +224,7 @@ TEST_F(TClientChatTlsTest, ImmediateFailureComesAfterConnectReturns)
     Client.Connect();
     EXPECT_EQ(Errors.size(), 0);
     EXPECT_EQ(Disconnected.size(), 0);
-    ASSERT_TRUE(Disconnected.wait(Timeout));
+    ASSERT_TRUE(Disconnected.wait(kTimeout));
     EXPECT_EQ(Errors.size(), 1);
 }
 
@@ -247,7 +247,7 @@ TEST_F(TClientChatTlsTest, MalformedEntriesFailAsAnAddressNotAvailable)
         Errors.clear();
         Options.SetValue("Chat|AddressServer", entry);
         Client.Connect();
-        ASSERT_TRUE(Errors.wait(Timeout));
+        ASSERT_TRUE(Errors.wait(kTimeout));
         EXPECT_EQ(Errors.at(0).at(1).toString(), "10049");
     }
 }
@@ -259,7 +259,7 @@ TEST(TTcpConnectionTlsTest, PausedReaderHoldsTheSenderBack)
     TTcpConnection connection;
     QSignalSpy connected(&connection, &TTcpConnection::Connected);
     connection.ConnectEncrypted("localhost", peer.Port(), {Certificates().Certificate("ca.pem")});
-    ASSERT_TRUE(connected.wait(Timeout));
+    ASSERT_TRUE(connected.wait(kTimeout));
     ASSERT_TRUE(peer.WaitForClient());
     connection.PauseReading(true);
     // More than the loopback buffers of both ends can take in.
@@ -278,7 +278,7 @@ TEST(TTcpConnectionTlsTest, PausedReaderHoldsTheSenderBack)
         if (got.size() >= stream.size())
             loop.quit();
     });
-    QTimer::singleShot(10 * Timeout, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10 * kTimeout, &loop, &QEventLoop::quit);
     connection.PauseReading(false);
     loop.exec();
     EXPECT_TRUE(got == stream);

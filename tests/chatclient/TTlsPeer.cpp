@@ -82,10 +82,10 @@ TTlsPeer::TTlsPeer(const QString& certificate)
 
 bool TTlsPeer::WaitForClient()
 {
-    return QTest::qWaitFor([this] { return FClient != nullptr; }, Timeout);
+    return QTest::qWaitFor([this] { return FClient != nullptr; }, kTimeout);
 }
 
 bool TTlsPeer::WaitForBytes(int count)
 {
-    return QTest::qWaitFor([&] { return Received.size() >= count; }, Timeout);
+    return QTest::qWaitFor([&] { return Received.size() >= count; }, kTimeout);
 }

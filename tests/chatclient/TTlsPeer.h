@@ -35,7 +35,7 @@ const TCertificates& Certificates();
 class TTlsPeer : public QObject
 {
 public:
-    static constexpr int Timeout = 5000;
+    static constexpr int kTimeout = 5000;
 
     explicit TTlsPeer(const QString& certificate);
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-const std::string Channel = "Main channel.";
+const std::string kChannel = "Main channel.";
 
 std::string Head(int frameClass, int code)
 {
@@ -28,22 +28,22 @@ TEST(FramesTest, ClientFramesByteForByte)
     };
     const std::vector<TCase> cases = {
         {"login", BuildLogin("Vasya", "cat.gif", "hello", "bye"),
-         Head(3, 1) + Channel + Rs + "Vasya" + Rs + Rs + "cat.gif" + Rs + "hello" + Rs + "bye" + Us},
+         Head(3, 1) + kChannel + Rs + "Vasya" + Rs + Rs + "cat.gif" + Rs + "hello" + Rs + "bye" + Us},
         {"basic", BuildLine(mkBasic, "Arial|0|10|b", "Vasya", "hi all"),
-         Head(4, 1) + Channel + Rs + "Arial|0|10|b" + Gs + "Vasya: hi all" + Us},
+         Head(4, 1) + kChannel + Rs + "Arial|0|10|b" + Gs + "Vasya: hi all" + Us},
         {"whisper", BuildLine(mkWhisper, "Arial|0|10|b", "Vasya", "psst"),
-         Head(4, 2) + Channel + Rs + "Vasya: psst" + Us},
-        {"think", BuildLine(mkThink, "F", "Vasya", "hm"), Head(4, 3) + Channel + Rs + "Vasya: hm" + Us},
-        {"shout", BuildLine(mkShout, "F", "Vasya", "HEY"), Head(4, 4) + Channel + Rs + "Vasya: HEY" + Us},
-        {"request", BuildRequest("17"), Head(4, 5) + Channel + Rs + "17" + Us},
-        {"private", BuildPrivate("17", "secret"), Head(4, 6) + Channel + Rs + "17" + Rs + "secret" + Us},
+         Head(4, 2) + kChannel + Rs + "Vasya: psst" + Us},
+        {"think", BuildLine(mkThink, "F", "Vasya", "hm"), Head(4, 3) + kChannel + Rs + "Vasya: hm" + Us},
+        {"shout", BuildLine(mkShout, "F", "Vasya", "HEY"), Head(4, 4) + kChannel + Rs + "Vasya: HEY" + Us},
+        {"request", BuildRequest("17"), Head(4, 5) + kChannel + Rs + "17" + Us},
+        {"private", BuildPrivate("17", "secret"), Head(4, 6) + kChannel + Rs + "17" + Rs + "secret" + Us},
         {"keep-alive", BuildKeepAlive(), Head(4, 12) + Us},
         {"user info", BuildUserInfo("Vasya", "dog.gif"),
-         Head(4, 13) + Channel + Rs + "Vasya" + Rs + "dog.gif" + Us},
-        {"status", BuildStatus(usSleep), Head(4, 14) + Channel + Rs + "s" + Us},
+         Head(4, 13) + kChannel + Rs + "Vasya" + Rs + "dog.gif" + Us},
+        {"status", BuildStatus(usSleep), Head(4, 14) + kChannel + Rs + "s" + Us},
         {"status out of range", BuildStatus(static_cast<TUserStatus>(9)),
-         Head(4, 14) + Channel + Rs + "o" + Us},
-        {"empty texts", BuildLine(mkBasic, "", "", ""), Head(4, 1) + Channel + Rs + Gs + ": " + Us},
+         Head(4, 14) + kChannel + Rs + "o" + Us},
+        {"empty texts", BuildLine(mkBasic, "", "", ""), Head(4, 1) + kChannel + Rs + Gs + ": " + Us},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -77,14 +77,14 @@ TEST(FramesTest, ControlBytesNeverReachTheWire)
         EXPECT_EQ(std::count(body.begin(), body.end(), RS), fieldCount - 1);
         EXPECT_EQ(frame.back(), US);
     }
-    EXPECT_EQ(BuildPrivate(evil, evil), Head(4, 6) + Channel + Rs +
+    EXPECT_EQ(BuildPrivate(evil, evil), Head(4, 6) + kChannel + Rs +
                                             "a\x04\x01"
                                             "b" +
                                             Rs +
                                             "a\x04\x01"
                                             "b" +
                                             Us);
-    EXPECT_EQ(BuildLine(mkBasic, evil, "n", "t"), Head(4, 1) + Channel + Rs +
+    EXPECT_EQ(BuildLine(mkBasic, evil, "n", "t"), Head(4, 1) + kChannel + Rs +
                                                       "a\x04\x01"
                                                       "b" +
                                                       Gs + "n: t" + Us);

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace {
-const std::string Zero(1, '\0');
+const std::string kZero(1, '\0');
 
 // The two ways in: Append then TakeFrame, or Feed, which hands frames over in place.
 enum class TWay
@@ -17,7 +17,7 @@ enum class TWay
     Append,
     Feed
 };
-constexpr TWay Ways[] = {TWay::Append, TWay::Feed};
+constexpr TWay kWays[] = {TWay::Append, TWay::Feed};
 
 void Read(TFrameBuffer& buffer, std::string_view data, TWay way, std::vector<std::string>& frames)
 {
@@ -58,19 +58,19 @@ std::vector<std::string> FeedCut(const std::string& stream, const std::vector<st
     return frames;
 }
 
-const std::string Stream = std::string{4, 1} + "Arial|0|10|" + Gs + "Ann: hi" + Us + std::string{4, 14} +
-                           "7" + Rs + "g" + Us + std::string{3, 4} + Us + std::string{4, 9} + "Ann" + Gs +
-                           "1" + Rs + "Bob" + Us;
+const std::string kStream = std::string{4, 1} + "Arial|0|10|" + Gs + "Ann: hi" + Us + std::string{4, 14} +
+                            "7" + Rs + "g" + Us + std::string{3, 4} + Us + std::string{4, 9} + "Ann" + Gs +
+                            "1" + Rs + "Bob" + Us;
 
 TEST(TFrameBufferTest, EveryCutOfAStreamGivesTheSameFrames)
 {
-    const std::vector<std::string> whole = FeedCut(Stream, {}, TWay::Append);
+    const std::vector<std::string> whole = FeedCut(kStream, {}, TWay::Append);
     ASSERT_EQ(whole.size(), 4u);
     EXPECT_EQ(whole[2], std::string({3, 4}) + Us);
     // With a zero byte in the stream as well, which Feed handles by copying.
-    const std::string withZero = Stream.substr(0, 20) + Zero + Stream.substr(20);
-    for (TWay way : Ways) {
-        for (const std::string& stream : {Stream, withZero}) {
+    const std::string withZero = kStream.substr(0, 20) + kZero + kStream.substr(20);
+    for (TWay way : kWays) {
+        for (const std::string& stream : {kStream, withZero}) {
             for (std::size_t first = 0; first <= stream.size(); ++first) {
                 for (std::size_t second = first; second <= stream.size(); ++second)
                     ASSERT_EQ(FeedCut(stream, {first, second}, way), whole)
@@ -101,11 +101,12 @@ TEST(TFrameBufferTest, FeedStopsWhenTold)
     TFrameBuffer buffer;
     buffer.Append(std::string{4, 5});
     std::vector<std::string> frames;
-    buffer.Feed(Stream.data(), Stream.size(), [&](std::string_view frame) {
+    buffer.Feed(kStream.data(), kStream.size(), [&](std::string_view frame) {
         frames.emplace_back(frame);
         return false;
     });
-    EXPECT_EQ(frames, std::vector<std::string>{std::string({4, 5}) + Stream.substr(0, Stream.find(US) + 1)});
+    EXPECT_EQ(frames,
+              std::vector<std::string>{std::string({4, 5}) + kStream.substr(0, kStream.find(US) + 1)});
 }
 
 TEST(TFrameBufferTest, ZeroBytesAreDroppedOneByOne)
@@ -117,14 +118,14 @@ TEST(TFrameBufferTest, ZeroBytesAreDroppedOneByOne)
         std::vector<std::string> Frames;
     };
     const std::vector<TCase> cases = {
-        {"inside a frame", "ab" + Zero + "c" + Us, {"abc" + Us}},
-        {"between frames", "a" + Us + Zero + "b" + Us, {"a" + Us, "b" + Us}},
-        {"a run of them", Zero + Zero + "a" + Zero + Zero + Us + Zero, {"a" + Us}},
-        {"only zeros", Zero + Zero + Zero, {}},
+        {"inside a frame", "ab" + kZero + "c" + Us, {"abc" + Us}},
+        {"between frames", "a" + Us + kZero + "b" + Us, {"a" + Us, "b" + Us}},
+        {"a run of them", kZero + kZero + "a" + kZero + kZero + Us + kZero, {"a" + Us}},
+        {"only zeros", kZero + kZero + kZero, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        for (TWay way : Ways) {
+        for (TWay way : kWays) {
             for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, c.Stream.size()}) {
                 TFrameBuffer buffer;
                 EXPECT_EQ(FeedInChunks(c.Stream, chunk, buffer, way), c.Frames) << "reads of " << chunk;
@@ -136,15 +137,15 @@ TEST(TFrameBufferTest, ZeroBytesAreDroppedOneByOne)
 // The cap holds whatever the read size: the same frames come out of one read and of small reads.
 TEST(TFrameBufferTest, OversizedFrameIsDroppedUpToItsUs)
 {
-    constexpr std::size_t max = TFrameBuffer::kMaxFrameSize;
-    const std::string fits = std::string(max, 'a') + Us;
-    const std::string tooLong = std::string(max + 1, 'b') + Us;
+    constexpr std::size_t kMax = TFrameBuffer::kMaxFrameSize;
+    const std::string fits = std::string(kMax, 'a') + Us;
+    const std::string tooLong = std::string(kMax + 1, 'b') + Us;
     const std::string next = std::string{4, 5} + "7" + Us;
     const std::string stream = next + fits + tooLong + next + tooLong + tooLong + next;
     for (auto [way, chunk] :
-         {std::pair{TWay::Append, std::size_t{4096}}, std::pair{TWay::Append, max - 1},
+         {std::pair{TWay::Append, std::size_t{4096}}, std::pair{TWay::Append, kMax - 1},
           std::pair{TWay::Append, stream.size()}, std::pair{TWay::Feed, std::size_t{32768}},
-          std::pair{TWay::Feed, max - 1}, std::pair{TWay::Feed, stream.size()}}) {
+          std::pair{TWay::Feed, kMax - 1}, std::pair{TWay::Feed, stream.size()}}) {
         SCOPED_TRACE(testing::Message() << "reads of " << chunk << ", way " << int(way));
         TFrameBuffer buffer;
         const std::vector<std::string> frames = FeedInChunks(stream, chunk, buffer, way);
@@ -167,7 +168,7 @@ TEST(TFrameBufferTest, UserListHasItsOwnLimit)
     const std::string otherClass = std::string{4, 1} + std::string(TFrameBuffer::kMaxFrameSize + 1, 'x') + Us;
     const std::string next = std::string{4, 5} + "7" + Us;
     const std::string stream = roster + next + tooLong + next + otherClass + next;
-    for (TWay way : Ways) {
+    for (TWay way : kWays) {
         for (std::size_t chunk : {std::size_t{4096}, std::size_t{32768}, stream.size()}) {
             SCOPED_TRACE(testing::Message() << "reads of " << chunk << ", way " << int(way));
             TFrameBuffer buffer;
@@ -183,9 +184,9 @@ TEST(TFrameBufferTest, UserListHasItsOwnLimit)
 
 TEST(TFrameBufferTest, MemoryStaysBoundedWithoutUs)
 {
-    constexpr std::size_t chunk = 32768;
+    constexpr std::size_t kChunk = 32768;
     TFrameBuffer buffer;
-    const std::string noUs(chunk, 'x');
+    const std::string noUs(kChunk, 'x');
     for (int i = 0; i < 200; ++i) {
         buffer.Append(noUs);
         ASSERT_FALSE(buffer.TakeFrame());

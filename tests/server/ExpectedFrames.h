@@ -20,5 +20,5 @@ inline std::string User(const std::string& nick, const std::string& id, const st
     return nick + GS + id + GS + "cat.gif" + GS + status;
 }
 
-inline const std::string Welcome = Frame(3, 1, "Welcome to the Quillo 2000 chat server.");
-inline const std::string Channels = Frame(5, 5, "Main channel.");
+inline const std::string kWelcome = Frame(3, 1, "Welcome to the Quillo 2000 chat server.");
+inline const std::string kChannels = Frame(5, 5, "Main channel.");

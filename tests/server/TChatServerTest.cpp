@@ -21,7 +21,7 @@ std::string Error(const std::string& text)
     return Frame(20, 1, text);
 }
 
-const std::string Font = "Arial|0|10|b";
+const std::string kFont = "Arial|0|10|b";
 
 class TChatServerTest : public ::testing::Test
 {
@@ -51,13 +51,13 @@ TEST_F(TChatServerTest, LoginFlowFramesByteForByte)
 {
     TTestClient ann(FServer.Port());
     EXPECT_EQ(ann.Login("Ann", "Hello!", "Bye!"),
-              (std::vector<std::string>{Welcome, Channels, Frame(4, 9, User("Ann", "1")),
+              (std::vector<std::string>{kWelcome, kChannels, Frame(4, 9, User("Ann", "1")),
                                         ServerLine("Ann: Hello!")}));
 
     TTestClient bob(FServer.Port());
     const std::string both = Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"));
     EXPECT_EQ(bob.Login("Bob", "", "Bye, Bob."),
-              (std::vector<std::string>{Welcome, Channels, both, ServerLine("Bob entered the chat.")}));
+              (std::vector<std::string>{kWelcome, kChannels, both, ServerLine("Bob entered the chat.")}));
     // The others learn of the newcomer from the line at once and from the list coalesced after it.
     EXPECT_EQ(ann.ReadFrame(), ServerLine("Bob entered the chat."));
     EXPECT_EQ(ann.ReadFrame(), both);
@@ -87,14 +87,14 @@ TEST_F(TChatServerTest, LinesReachEveryoneIncludingTheSender)
         int Code;
         std::string Field;
     } cases[] = {
-        {mkBasic, 1, Font + GS + "Ann: hello"},
+        {mkBasic, 1, kFont + GS + "Ann: hello"},
         {mkWhisper, 2, "Ann: hello"},
         {mkThink, 3, "Ann: hello"},
         {mkShout, 4, "Ann: hello"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Code);
-        FAnn->Send(BuildLine(c.Kind, Font, "Ann", "hello"));
+        FAnn->Send(BuildLine(c.Kind, kFont, "Ann", "hello"));
         EXPECT_EQ(FAnn->ReadFrame(), Frame(4, c.Code, c.Field));
         EXPECT_EQ(FBob->ReadFrame(), Frame(4, c.Code, c.Field));
     }
@@ -109,9 +109,9 @@ TEST_F(TChatServerTest, LinesNotNamingTheSenderAreRefused)
         std::string Frame;
         std::string Reason;
     } cases[] = {
-        {BuildLine(mkBasic, Font, "Bob", "I am Bob"), notOwn},
-        {BuildLine(mkShout, Font, "Bob", "I am Bob"), notOwn},
-        {BuildLine(mkWhisper, Font, "Annabel", "close"), notOwn},
+        {BuildLine(mkBasic, kFont, "Bob", "I am Bob"), notOwn},
+        {BuildLine(mkShout, kFont, "Bob", "I am Bob"), notOwn},
+        {BuildLine(mkWhisper, kFont, "Annabel", "close"), notOwn},
         {BuildFrame(4, 2, {kMainChannel, "Ann"}), notOwn},
         {BuildFrame(4, 1, {kMainChannel, "Ann: no font"}), notOwn},
         {BuildFrame(4, 1, {kMainChannel, "system" + Gs + "Ann: the server is down"}),
@@ -157,13 +157,13 @@ TEST_F(TChatServerTest, FramesToOneClientKeepTheirPlaceAmongTheLines)
         std::string Expected;
     } cases[] = {
         {"private message", BuildPrivate("2", "between"), FBob.get(), Frame(4, 6, "1" + Rs + "between")},
-        {"refusal to the sender", BuildLine(mkWhisper, Font, "Bob", "not Ann"), FAnn.get(),
+        {"refusal to the sender", BuildLine(mkWhisper, kFont, "Bob", "not Ann"), FAnn.get(),
          ServerLine(refused)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        FAnn->Send(BuildLine(mkWhisper, Font, "Ann", "before") + c.Between +
-                   BuildLine(mkWhisper, Font, "Ann", "after"));
+        FAnn->Send(BuildLine(mkWhisper, kFont, "Ann", "before") + c.Between +
+                   BuildLine(mkWhisper, kFont, "Ann", "after"));
         EXPECT_EQ(c.Reader->ReadFrame(), Frame(4, 2, "Ann: before"));
         EXPECT_EQ(c.Reader->ReadFrame(), c.Expected);
         EXPECT_EQ(c.Reader->ReadFrame(), Frame(4, 2, "Ann: after"));
@@ -185,7 +185,7 @@ TEST_F(TChatServerTest, UserInfoAndStateAreRebroadcastWithTheSendersId)
     EXPECT_EQ(FBob->ReadFrame(), Frame(4, 14, "2" + Rs + "a"));
 
     // The new nick is the one the sender check now asks for, and it is taken.
-    FAnn->Send(BuildLine(mkWhisper, Font, "Anna", "renamed"));
+    FAnn->Send(BuildLine(mkWhisper, kFont, "Anna", "renamed"));
     EXPECT_EQ(FBob->ReadFrame(), Frame(4, 2, "Anna: renamed"));
     FBob->Send(BuildUserInfo("Anna", "cat.gif"));
     EXPECT_EQ(FBob->ReadFrame(), ServerLine("The nick name is already in use: Anna"));
@@ -210,7 +210,7 @@ TEST_F(TChatServerTest, RefusedConnectionsGetAnErrorFrameThenClose)
         {"nick in use", BuildLogin("Ann", "cat.gif", "", ""), "The nick name is already in use: Ann"},
         {"empty nick", BuildLogin("", "cat.gif", "", ""), "The nick name is empty."},
         {"keep-alive first", BuildKeepAlive(), "Log in first: the first frame must be the login."},
-        {"line first", BuildLine(mkBasic, Font, "Ann", "hi"),
+        {"line first", BuildLine(mkBasic, kFont, "Ann", "hi"),
          "Log in first: the first frame must be the login."},
         {"frame over 64 KiB", BuildLogin("Big", "cat.gif", huge, ""),
          "The frame is too large (the limit is 65536 bytes)."},
@@ -268,7 +268,7 @@ TEST(TChatServerLimitsTest, LongNamesAreRefusedAtLoginAndAtAChange)
         TTestClient client(server.Port());
         client.Send(BuildLogin(c.Nick, c.Avatar, "", ""));
         if (c.Refusal.empty()) {
-            EXPECT_EQ(client.ReadFrame(), Welcome);
+            EXPECT_EQ(client.ReadFrame(), kWelcome);
         } else {
             EXPECT_EQ(client.ReadFrame(), Error(c.Refusal));
             EXPECT_TRUE(client.WaitClosed());
@@ -282,22 +282,22 @@ TEST(TChatServerLimitsTest, AUserListFarOverTheQueueBoundReachesEveryone)
     TServerOptions options = TServerHarness::FastOptions();
     options.MaxQueuedBytes = 8 * 1024;
     TServerHarness server(options);
-    constexpr int Users = 120;
+    constexpr int kUsers = 120;
     const std::string avatar(128, 'a');
     std::vector<std::unique_ptr<TTestClient>> clients;
-    for (int i = 0; i < Users; ++i) {
+    for (int i = 0; i < kUsers; ++i) {
         clients.push_back(std::make_unique<TTestClient>(server.Port()));
         std::string nick = std::to_string(i);
         nick.resize(64, 'n');
         clients.back()->Send(BuildLogin(nick, avatar, "", "gone"));
         ASSERT_TRUE(clients.back()->ReadUntil(4, 1)) << i;
     }
-    for (int i = 0; i < Users; ++i) {
+    for (int i = 0; i < kUsers; ++i) {
         SCOPED_TRACE(i);
         // The last to join may have had the full list with its login.
         const auto full = [](const std::string& frame) {
             return frame.starts_with(std::string{4, 9}) &&
-                   std::count(frame.begin(), frame.end(), RS) == Users - 1;
+                   std::count(frame.begin(), frame.end(), RS) == kUsers - 1;
         };
         const auto seen = clients[i]->Received();
         std::optional<std::string> roster;
@@ -318,27 +318,27 @@ TEST(TChatServerLimitsTest, AListHandedOutOverSeveralRoundsReachesEveryoneWhileM
     TServerOptions options = TServerHarness::FastOptions();
     options.Threads = 1;
     TServerHarness server(options);
-    constexpr int Users = 300;
+    constexpr int kUsers = 300;
     const std::string avatar(128, 'a');
     std::vector<std::unique_ptr<TTestClient>> clients;
-    for (int i = 0; i < Users; ++i) {
+    for (int i = 0; i < kUsers; ++i) {
         clients.push_back(std::make_unique<TTestClient>(server.Port()));
         std::string nick = std::to_string(i);
         nick.resize(64, 'n');
         clients.back()->Send(BuildLogin(nick, avatar, "", ""));
         ASSERT_TRUE(clients.back()->ReadUntil(4, 9)) << i;
     }
-    for (int i = 0; i < Users; i += 10)
+    for (int i = 0; i < kUsers; i += 10)
         clients[i]->Close();
-    constexpr int Staying = Users - Users / 10;
-    for (int i = 0; i < Users; ++i) {
+    constexpr int kStaying = kUsers - kUsers / 10;
+    for (int i = 0; i < kUsers; ++i) {
         if (i % 10 == 0)
             continue;
         SCOPED_TRACE(i);
         std::optional<std::string> roster;
         do
             ASSERT_TRUE(roster = clients[i]->ReadUntil(4, 9, 10s));
-        while (std::count(roster->begin(), roster->end(), RS) != Staying - 1);
+        while (std::count(roster->begin(), roster->end(), RS) != kStaying - 1);
     }
 }
 
@@ -391,7 +391,7 @@ TEST(TChatServerNickTest, NicksThatPoseAsOthersAreRefusedAtLoginAndOnChange)
     TTestClient yolka(server.Port());
     yolka.Send(Frame(
         3, 1, std::string(kMainChannel) + RS + yolkaInUse + RS + RS + "cat.gif" + RS + "hi" + RS + "bye"));
-    ASSERT_EQ(yolka.ReadFrame(), Welcome);
+    ASSERT_EQ(yolka.ReadFrame(), kWelcome);
     TTestClient bob(server.Port());
     bob.Login("Bob");
     std::string bobNick = "Bob";
@@ -402,7 +402,7 @@ TEST(TChatServerNickTest, NicksThatPoseAsOthersAreRefusedAtLoginAndOnChange)
             TTestClient client(server.Port());
             client.Send(Frame(3, 1, std::string(kMainChannel) + RS + c.Nick + RS + RS + "cat.gif" + RS + RS));
             if (c.Refusal.empty()) {
-                EXPECT_EQ(client.ReadFrame(), Welcome);
+                EXPECT_EQ(client.ReadFrame(), kWelcome);
             } else {
                 EXPECT_EQ(client.ReadFrame(), Error(c.Refusal));
                 EXPECT_TRUE(client.WaitClosed());
@@ -446,11 +446,11 @@ TEST(TChatServerLimitsTest, AClientThatNeverReadsIsDroppedWhileOthersKeepReceivi
 
     // Far more than the kernel's buffers and the queue limit hold together.
     const std::string text(16 * 1024, 'z');
-    constexpr int Lines = 1200;
+    constexpr int kLines = 1200;
     int bobLines = 0;
     bool carlGone = false;
-    for (int i = 0; i < Lines; ++i) {
-        ann.Send(BuildLine(mkWhisper, Font, "Ann", text));
+    for (int i = 0; i < kLines; ++i) {
+        ann.Send(BuildLine(mkWhisper, kFont, "Ann", text));
         ASSERT_TRUE(ann.ReadUntil(4, 2)) << i;
         while (auto frame = bob.ReadFrame()) {
             if (*frame == ServerLine("Carl: stopped reading"))
@@ -550,21 +550,21 @@ TEST(TChatServerBackPressureTest, AFlooderIsSlowedDownAndEveryReaderGetsEveryLin
     TFlooder flo(server.Port(), "Flo");
     ASSERT_TRUE(bob.ReadUntil(4, 1)); // Flo's entry line
 
-    constexpr int Lines = 16000; // 16 MB, far past the kernel's buffers and the bound
+    constexpr int kLines = 16000; // 16 MB, far past the kernel's buffers and the bound
     std::string flood;
-    for (int i = 0; i < Lines; ++i)
-        flood += BuildLine(mkWhisper, Font, "Flo", Numbered(i));
+    for (int i = 0; i < kLines; ++i)
+        flood += BuildLine(mkWhisper, kFont, "Flo", Numbered(i));
     flo.Flood(std::move(flood));
-    for (int i = 0; i < Lines; ++i) {
+    for (int i = 0; i < kLines; ++i) {
         std::optional<std::string> frame;
         while ((frame = bob.ReadFrame()) && frame->starts_with(std::string{4, 9})) {
         }
         ASSERT_EQ(frame, Frame(4, 2, "Flo: " + Numbered(i))) << i;
     }
-    const auto deadline = std::chrono::steady_clock::now() + FrameWait;
-    while (flo.Echoes() < Lines && std::chrono::steady_clock::now() < deadline)
+    const auto deadline = std::chrono::steady_clock::now() + kFrameWait;
+    while (flo.Echoes() < kLines && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    EXPECT_EQ(flo.Echoes(), Lines);
+    EXPECT_EQ(flo.Echoes(), kLines);
 }
 
 TEST(TChatServerBackPressureTest, LinesPastTheBudgetAreHeldBackNotLost)
@@ -584,16 +584,16 @@ TEST(TChatServerBackPressureTest, LinesPastTheBudgetAreHeldBackNotLost)
         ASSERT_TRUE(ann.ReadUntil(4, 1));
 
         // All at once, with a request among them, which counts too; a keep-alive does not.
-        constexpr int Lines = 20;
+        constexpr int kLines = 20;
         const auto text = [&](int i) { return std::to_string(i) + std::string(textSize - 1, 'x'); };
         std::string burst;
-        for (int i = 0; i < Lines; ++i)
+        for (int i = 0; i < kLines; ++i)
             burst +=
-                i == 10 ? BuildRequest("1") + BuildKeepAlive() : BuildLine(mkWhisper, Font, "Bob", text(i));
+                i == 10 ? BuildRequest("1") + BuildKeepAlive() : BuildLine(mkWhisper, kFont, "Bob", text(i));
         const auto sent = std::chrono::steady_clock::now();
         bob.Send(burst);
         int lines = 0;
-        while (lines < Lines - 1) {
+        while (lines < kLines - 1) {
             const auto frame = ann.ReadFrame();
             ASSERT_TRUE(frame) << lines;
             if (*frame == Frame(4, 5, "2") || frame->starts_with(std::string{4, 9}))
@@ -611,7 +611,7 @@ TEST(TChatServerBackPressureTest, LinesPastTheBudgetAreHeldBackNotLost)
 TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
 {
     // Reading what was under way at the cut takes a while under a sanitizer on a busy machine.
-    constexpr auto DrainWait = 20s;
+    constexpr auto kDrainWait = 20s;
     const struct
     {
         const char* Name;
@@ -633,7 +633,7 @@ TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
         options.StallGrace = 200ms;
         options.StallTimeout = c.StallTimeout;
         options.MaxQueuedBytes = c.Bound;
-        options.CloseGrace = DrainWait;
+        options.CloseGrace = kDrainWait;
         TServerHarness server(options);
         TTestClient ann(server.Port());
         ann.Login("Ann");
@@ -647,7 +647,7 @@ TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
         bool carlGone = false;
         int lines = 0;
         for (; !carlGone && lines < c.Lines; ++lines) {
-            ann.Send(BuildLine(mkWhisper, Font, "Ann", Numbered(lines)));
+            ann.Send(BuildLine(mkWhisper, kFont, "Ann", Numbered(lines)));
             ASSERT_TRUE(ann.ReadUntil(4, 2));
             while (auto frame = bob.ReadFrame()) {
                 if (*frame == ServerLine("Carl: stopped reading"))
@@ -658,10 +658,10 @@ TEST(TChatServerBackPressureTest, AClientThatStopsReadingIsCutOffAndToldWhy)
             }
         }
         if (!carlGone)
-            carlGone = bob.WaitFor(ServerLine("Carl: stopped reading"), c.StallTimeout + FrameWait);
+            carlGone = bob.WaitFor(ServerLine("Carl: stopped reading"), c.StallTimeout + kFrameWait);
         ASSERT_TRUE(carlGone);
         // What was under way still arrives, then the reason, then the close.
-        EXPECT_EQ(carl.ReadUntil(20, 1, DrainWait), Error(c.Text));
+        EXPECT_EQ(carl.ReadUntil(20, 1, kDrainWait), Error(c.Text));
         EXPECT_TRUE(carl.WaitClosed());
     }
 }
@@ -714,14 +714,14 @@ TEST(TChatServerTimeoutTest, ATrickleThatNeverEndsAFrameIsClosed)
         std::string Bytes; // sent one at a time, a pace apart, over and over
         std::string Error; // empty: still on after several idle times
     } cases[] = {
-        {"unfinished line, frame time-out first", 3000ms, 300ms, BuildLine(mkWhisper, Font, "Ann", "hi"),
+        {"unfinished line, frame time-out first", 3000ms, 300ms, BuildLine(mkWhisper, kFont, "Ann", "hi"),
          frameLate},
-        {"unfinished line, idle time first", 300ms, 3000ms, BuildLine(mkWhisper, Font, "Ann", "hi"), idle},
+        {"unfinished line, idle time first", 300ms, 3000ms, BuildLine(mkWhisper, kFont, "Ann", "hi"), idle},
         // A keep-alive takes three paces, far inside both times: a stalled test thread must not look
         // like a slow frame.
         {"keep-alives byte by byte, each in time", 1000ms, 800ms, BuildKeepAlive(), ""},
     };
-    constexpr auto Pace = 50ms;
+    constexpr auto kPace = 50ms;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TServerOptions options = TServerHarness::FastOptions();
@@ -737,7 +737,7 @@ TEST(TChatServerTimeoutTest, ATrickleThatNeverEndsAFrameIsClosed)
         const auto until = start + 4 * std::max(c.Idle, c.Frame);
         for (std::size_t i = 0; !error && std::chrono::steady_clock::now() < until; ++i) {
             ann.Send(trickle.substr(i % trickle.size(), 1));
-            error = ann.ReadUntil(20, 1, Pace);
+            error = ann.ReadUntil(20, 1, kPace);
         }
         if (c.Error.empty()) {
             EXPECT_FALSE(error);
@@ -763,7 +763,7 @@ TEST(TChatServerTimeoutTest, LinesWaitingForBudgetAreNotTakenForAnUnfinishedFram
     ann.Login("Ann");
     std::string lines;
     for (int i = 0; i < 4; ++i)
-        lines += BuildLine(mkWhisper, Font, "Ann", std::to_string(i));
+        lines += BuildLine(mkWhisper, kFont, "Ann", std::to_string(i));
     ann.Send(lines);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -791,7 +791,7 @@ TEST(TChatServerShutdownTest, EveryClientIsToldAndTheLoopEnds)
     ann.Login("Ann");
     TTestClient bob(server.Port());
     bob.Login("Bob");
-    ASSERT_TRUE(server.ShutdownAndWait(FrameWait));
+    ASSERT_TRUE(server.ShutdownAndWait(kFrameWait));
     for (TTestClient* client : {&ann, &bob}) {
         EXPECT_EQ(client->ReadUntil(20, 1), Error("The server is shutting down."));
         EXPECT_TRUE(client->WaitClosed());
@@ -838,8 +838,8 @@ TEST(TChatServerOperatorLimitsTest, ConnectionsPastALimitAreToldWhyAndClosed)
         for (std::size_t i = 0; i < admitted.size(); ++i)
             EXPECT_EQ(admitted[i]->Login(std::array{"Ann", "Bob", "Cid"}[i]).size(), 4u);
         // Those already in are not disturbed by the refusal.
-        admitted.front()->Send(BuildLine(mkBasic, Font, "Ann", "still here"));
-        EXPECT_TRUE(admitted.back()->WaitFor(Frame(4, 1, Font + GS + "Ann: still here")));
+        admitted.front()->Send(BuildLine(mkBasic, kFont, "Ann", "still here"));
+        EXPECT_TRUE(admitted.back()->WaitFor(Frame(4, 1, kFont + GS + "Ann: still here")));
     }
 }
 
@@ -852,11 +852,11 @@ TEST(TChatServerOperatorLimitsTest, ALimitFreesUpAsConnectionsCloseOrTimePasses)
         first.reset();
         // The slot comes back once the server has seen the close, which a busy machine may delay.
         bool admitted = false;
-        const auto deadline = std::chrono::steady_clock::now() + FrameWait;
+        const auto deadline = std::chrono::steady_clock::now() + kFrameWait;
         while (!admitted && std::chrono::steady_clock::now() < deadline) {
             TTestClient next(server.Port());
             next.Send(BuildLogin("Bob", "cat.gif", "", ""));
-            admitted = next.ReadFrame() == Welcome;
+            admitted = next.ReadFrame() == kWelcome;
             if (!admitted)
                 std::this_thread::sleep_for(20ms);
         }

@@ -25,7 +25,7 @@
 extern char** environ;
 
 namespace {
-const std::string Font = "Arial|0|10|b";
+const std::string kFont = "Arial|0|10|b";
 
 // A child process; with `output`, its first line of standard output is read.
 class TChild
@@ -190,24 +190,24 @@ TEST_F(TClusterTest, ThreeNodesActAsOneChannel)
         StartNode(n);
     auto ann = Client(1);
     EXPECT_EQ(ann->Login("Ann", "Hello!", "Bye!"),
-              (std::vector<std::string>{Welcome, Channels, Frame(4, 9, User("Ann", "1")),
+              (std::vector<std::string>{kWelcome, kChannels, Frame(4, 9, User("Ann", "1")),
                                         ServerLine("Ann: Hello!")}));
     auto bob = Client(2);
     const std::string two = Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"));
     EXPECT_EQ(bob->Login("Bob", "", "Bye, Bob."),
-              (std::vector<std::string>{Welcome, Channels, two, ServerLine("Bob entered the chat.")}));
+              (std::vector<std::string>{kWelcome, kChannels, two, ServerLine("Bob entered the chat.")}));
     auto carl = Client(3);
     const std::string three = Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2") + RS + User("Carl", "3"));
     EXPECT_EQ(carl->Login("Carl"),
-              (std::vector<std::string>{Welcome, Channels, three, ServerLine("Carl: hi")}));
+              (std::vector<std::string>{kWelcome, kChannels, three, ServerLine("Carl: hi")}));
     for (TTestClient* client : {ann.get(), bob.get()})
         EXPECT_TRUE(client->WaitFor(three));
 
     // Lines of all kinds, in the sender's order, once at every client, the sender included.
     const std::vector<std::string> lines = {
-        BuildLine(mkBasic, Font, "Ann", "one"), BuildLine(mkWhisper, Font, "Ann", "two"),
-        BuildLine(mkThink, Font, "Ann", "three"), BuildLine(mkShout, Font, "Ann", "four")};
-    const std::vector<std::string> relayed = {Frame(4, 1, Font + GS + "Ann: one"), Frame(4, 2, "Ann: two"),
+        BuildLine(mkBasic, kFont, "Ann", "one"), BuildLine(mkWhisper, kFont, "Ann", "two"),
+        BuildLine(mkThink, kFont, "Ann", "three"), BuildLine(mkShout, kFont, "Ann", "four")};
+    const std::vector<std::string> relayed = {Frame(4, 1, kFont + GS + "Ann: one"), Frame(4, 2, "Ann: two"),
                                               Frame(4, 3, "Ann: three"), Frame(4, 4, "Ann: four")};
     for (const std::string& line : lines)
         ann->Send(line);
@@ -230,7 +230,7 @@ TEST_F(TClusterTest, ThreeNodesActAsOneChannel)
         EXPECT_TRUE(client->WaitFor(Frame(4, 14, "2" + Rs + StatusToLetter(usAway))));
         EXPECT_TRUE(client->WaitFor(Frame(4, 13, "2" + Rs + "Bobby" + RS + "dog.gif")));
     }
-    bob->Send(BuildLine(mkWhisper, Font, "Bobby", "marker"));
+    bob->Send(BuildLine(mkWhisper, kFont, "Bobby", "marker"));
     ann->Send(BuildPrivate("99", "nobody"));
     EXPECT_TRUE(ann->WaitFor(ServerLine("No user with the Id 99.")));
 
@@ -258,7 +258,7 @@ TEST_F(TClusterTest, OnlyNodesWithThePasswordJoin)
     auto bob = Client(2);
     bob->Login("Bob");
     EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
-    bob->Send(BuildLine(mkShout, Font, "Bob", "hello"));
+    bob->Send(BuildLine(mkShout, kFont, "Bob", "hello"));
     EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: hello")));
 
     // It never joins, so it never says it is ready: its port is chosen here.
@@ -285,7 +285,7 @@ TEST_F(TClusterTest, OnlyNodesWithThePasswordJoin)
         carl->Send(BuildLogin("Carl", "cat.gif", "hi", "bye"));
         EXPECT_EQ(carl->ReadFrame(), refused);
     }
-    bob->Send(BuildLine(mkShout, Font, "Bob", "still two"));
+    bob->Send(BuildLine(mkShout, kFont, "Bob", "still two"));
     EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: still two")));
     EXPECT_EQ(Count(ann->Received(), ServerLine("Carl entered the chat.")), 0u);
 }
@@ -299,7 +299,7 @@ TEST_F(TClusterTest, UnnamedNodesOnOnePortOfOneMachineAreApart)
     auto bob = Client(2);
     bob->Login("Bob");
     EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
-    bob->Send(BuildLine(mkShout, Font, "Bob", "hello"));
+    bob->Send(BuildLine(mkShout, kFont, "Bob", "hello"));
     EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: hello")));
 }
 
@@ -317,7 +317,7 @@ TEST_F(TClusterTest, OneNickRaceHasOneWinner)
     for (auto& client : clients) {
         const auto first = client->ReadFrame();
         ASSERT_TRUE(first);
-        if (*first == Welcome)
+        if (*first == kWelcome)
             ++won;
         else if (*first == Frame(20, 1, "The nick name is already in use: Racer"))
             ++refused;
@@ -341,10 +341,10 @@ TEST_F(TClusterTest, KilledNodeTakesOnlyItsUsers)
     // The node comes back under its name, its event numbers starting again, and the nick is free.
     StartNode(2);
     auto bob2 = Client(2);
-    EXPECT_EQ(bob2->Login("Bob")[0], Welcome);
-    ann->Send(BuildLine(mkShout, Font, "Ann", "welcome back"));
+    EXPECT_EQ(bob2->Login("Bob")[0], kWelcome);
+    ann->Send(BuildLine(mkShout, kFont, "Ann", "welcome back"));
     EXPECT_TRUE(bob2->WaitFor(Frame(4, 4, "Ann: welcome back")));
-    bob2->Send(BuildLine(mkShout, Font, "Bob", "thanks"));
+    bob2->Send(BuildLine(mkShout, kFont, "Bob", "thanks"));
     EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: thanks")));
     EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "3"))));
 }
@@ -381,7 +381,7 @@ TEST_F(TClusterTest, DroppedSubscriberReadsTheRosterAnew)
     // Bob's node lost its subscription too: lines cross again once it is back.
     bool crossed = false;
     for (int i = 0; i < 50 && !crossed; ++i) {
-        bob->Send(BuildLine(mkShout, Font, "Bob", "still here " + std::to_string(i)));
+        bob->Send(BuildLine(mkShout, kFont, "Bob", "still here " + std::to_string(i)));
         crossed = ann->ReadUntil(4, 4, 200ms).has_value();
     }
     EXPECT_TRUE(crossed);
@@ -448,12 +448,12 @@ TEST_F(TClusterTest, RedisRestartMidTraffic)
     ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
     FRedis->Kill(SIGKILL);
     // Each node goes on serving its own users.
-    bob->Send(BuildLine(mkShout, Font, "Bob", "alone"));
+    bob->Send(BuildLine(mkShout, kFont, "Bob", "alone"));
     EXPECT_TRUE(bob->WaitFor(Frame(4, 4, "Bob: alone")));
     StartRedis(); // empty: the nodes must put their users back
     bool crossed = false;
     for (int i = 0; i < 50 && !crossed; ++i) {
-        bob->Send(BuildLine(mkShout, Font, "Bob", "back " + std::to_string(i)));
+        bob->Send(BuildLine(mkShout, kFont, "Bob", "back " + std::to_string(i)));
         crossed = ann->ReadUntil(4, 4, 200ms).has_value();
     }
     EXPECT_TRUE(crossed);
@@ -469,9 +469,9 @@ TEST_F(TClusterTest, ACrowdJoiningOverThreeNodesEndsWithTheWholeListEverywhere)
 {
     for (int n = 1; n <= 3; ++n)
         StartNode(n);
-    constexpr int PerNode = 40;
+    constexpr int kPerNode = 40;
     std::vector<std::unique_ptr<TTestClient>> clients;
-    for (int i = 0; i < 3 * PerNode; ++i) {
+    for (int i = 0; i < 3 * kPerNode; ++i) {
         clients.push_back(Client(1 + i % 3));
         // 'u', not "u": GCC 12 -O3 warns falsely (-Wrestrict, its bug 105651) on a literal + a temporary.
         clients.back()->Send(BuildLogin('u' + std::to_string(i), "cat.gif", "", ""));
@@ -490,7 +490,7 @@ TEST_F(TClusterTest, ACrowdJoiningOverThreeNodesEndsWithTheWholeListEverywhere)
         EXPECT_NE(first->find("u" + std::to_string(i) + GS), std::string::npos);
         // However the joins were coalesced, the last list holds everybody.
         std::string last = *first;
-        while (users(last) < 3 * PerNode) {
+        while (users(last) < 3 * kPerNode) {
             const auto next = client.ReadUntil(4, 9);
             ASSERT_TRUE(next) << users(last) << " users in the last list";
             EXPECT_GE(users(*next), users(last)) << "a list older than one already sent";

@@ -8,11 +8,11 @@ TSharedFrame Bytes(std::size_t size, char fill = 'x')
     return ShareFrame(std::string(size, fill));
 }
 
-constexpr std::size_t Cost = TOutboundQueue::kEntryCost;
+constexpr std::size_t kCost = TOutboundQueue::kEntryCost;
 
 TEST(TOutboundQueueTest, RefusesWhatPassesTheLimitButAlwaysTakesOneFrame)
 {
-    TOutboundQueue queue(3 * (100 + Cost));
+    TOutboundQueue queue(3 * (100 + kCost));
     EXPECT_TRUE(queue.Push(Bytes(100)));
     EXPECT_TRUE(queue.Push(Bytes(100)));
     EXPECT_TRUE(queue.Push(Bytes(100)));
@@ -35,7 +35,7 @@ TEST(TOutboundQueueTest, AWaitingRosterIsReplacedInItsPlace)
     queue.PushRoster(Bytes(10, 'r'));
     queue.Push(Bytes(1, 'b'));
     queue.PushRoster(Bytes(20, 'R'));
-    EXPECT_EQ(queue.Bytes(), 1 + 1 + 2 * Cost);
+    EXPECT_EQ(queue.Bytes(), 1 + 1 + 2 * kCost);
 
     const auto& batch = queue.TakeBatch(10);
     ASSERT_EQ(batch.size(), 3u);
@@ -84,16 +84,16 @@ TEST(TOutboundQueueTest, AReservedRosterHoldsBackWhatFollowsUntilItComes)
 TEST(TOutboundQueueTest, TheRosterIsChargedApartFromTheLines)
 {
     // A list far over the bound is taken and leaves the whole bound to the lines, queued or in a batch.
-    TOutboundQueue queue(2 * (100 + Cost));
+    TOutboundQueue queue(2 * (100 + kCost));
     queue.Push(Bytes(100));
     queue.PushRoster(Bytes(10000, 'r'));
     EXPECT_TRUE(queue.Push(Bytes(100)));
     EXPECT_FALSE(queue.Push(Bytes(1)));
     EXPECT_EQ(queue.TakeBatch(2).size(), 2u);
     queue.PushRoster(Bytes(20000, 'R'));
-    EXPECT_EQ(queue.Bytes(), 2 * (100 + Cost));
+    EXPECT_EQ(queue.Bytes(), 2 * (100 + kCost));
     queue.BatchDone();
-    EXPECT_EQ(queue.Bytes(), 100 + Cost);
+    EXPECT_EQ(queue.Bytes(), 100 + kCost);
     queue.DiscardWaiting();
     EXPECT_EQ(queue.Bytes(), 0u);
     EXPECT_TRUE(queue.Empty());
@@ -101,7 +101,7 @@ TEST(TOutboundQueueTest, TheRosterIsChargedApartFromTheLines)
 
 TEST(TOutboundQueueTest, TheFinalFrameGoesPastTheLimit)
 {
-    TOutboundQueue queue(100 + Cost);
+    TOutboundQueue queue(100 + kCost);
     queue.Push(Bytes(100));
     queue.PushFinal(Bytes(50));
     EXPECT_EQ(queue.TakeBatch(10).size(), 2u);

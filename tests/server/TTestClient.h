@@ -16,9 +16,9 @@
 using namespace std::chrono_literals;
 
 // Long enough for a loaded machine, short enough that a hang fails the test quickly.
-inline constexpr std::chrono::milliseconds FrameWait = 5s;
+inline constexpr std::chrono::milliseconds kFrameWait = 5s;
 // How long to watch for a frame that must not come.
-inline constexpr std::chrono::milliseconds QuietWait = 300ms;
+inline constexpr std::chrono::milliseconds kQuietWait = 300ms;
 
 // How a peer speaks TLS: whom it trusts, the name it expects, the newest version it offers.
 struct TTlsPeer
@@ -46,14 +46,14 @@ public:
     // Sends the login and reads up to and including the entry line.
     std::vector<std::string> Login(std::string_view nick, std::string_view enter = "hi",
                                    std::string_view exit = "bye");
-    std::optional<std::string> ReadFrame(std::chrono::milliseconds wait = FrameWait);
+    std::optional<std::string> ReadFrame(std::chrono::milliseconds wait = kFrameWait);
     // Frames up to and including the first of this class and code.
     std::optional<std::string> ReadUntil(std::uint8_t frameClass, std::uint8_t code,
-                                         std::chrono::milliseconds wait = FrameWait);
+                                         std::chrono::milliseconds wait = kFrameWait);
     // Reads on until this very frame arrives.
-    bool WaitFor(const std::string& frame, std::chrono::milliseconds wait = FrameWait);
+    bool WaitFor(const std::string& frame, std::chrono::milliseconds wait = kFrameWait);
     // Reads on until the server closes; false when it did not within the wait.
-    bool WaitClosed(std::chrono::milliseconds wait = FrameWait);
+    bool WaitClosed(std::chrono::milliseconds wait = kFrameWait);
     bool Closed() const { return FClosed; }
     std::vector<std::string> Received() const { return FFrames; }
 

@@ -17,7 +17,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-const std::string Font = "Arial|0|10|b";
+const std::string kFont = "Arial|0|10|b";
 
 // Certificate authorities and server certificates made with the openssl program, in a folder of
 // their own that goes with the test.
@@ -114,10 +114,10 @@ TEST_F(TTlsServerTest, TlsAndPlainClientsShareOneChat)
                                      "2" + GS + "cat.gif" + GS + "o"));
     ASSERT_TRUE(ann.ReadUntil(4, 9));
 
-    ann.Send(BuildLine(mkBasic, Font, "Ann", "from plain"));
-    EXPECT_TRUE(bob.WaitFor(Frame(4, 1, Font + GS + "Ann: from plain")));
-    bob.Send(BuildLine(mkBasic, Font, "Bob", "from TLS"));
-    EXPECT_TRUE(ann.WaitFor(Frame(4, 1, Font + GS + "Bob: from TLS")));
+    ann.Send(BuildLine(mkBasic, kFont, "Ann", "from plain"));
+    EXPECT_TRUE(bob.WaitFor(Frame(4, 1, kFont + GS + "Ann: from plain")));
+    bob.Send(BuildLine(mkBasic, kFont, "Bob", "from TLS"));
+    EXPECT_TRUE(ann.WaitFor(Frame(4, 1, kFont + GS + "Bob: from TLS")));
     bob.Send(BuildPrivate("1", "to plain"));
     EXPECT_TRUE(ann.WaitFor(Frame(4, 6, "2" + Rs + "to plain")));
     ann.Send(BuildPrivate("2", "to TLS"));
@@ -126,9 +126,9 @@ TEST_F(TTlsServerTest, TlsAndPlainClientsShareOneChat)
     // Many lines at once: full records, split and joined anywhere, arrive whole and in order.
     std::string burst;
     for (int i = 0; i < 2000; ++i)
-        burst += BuildLine(mkBasic, Font, "Ann", "line " + std::to_string(i));
+        burst += BuildLine(mkBasic, kFont, "Ann", "line " + std::to_string(i));
     ann.Send(burst);
-    EXPECT_TRUE(bob.WaitFor(Frame(4, 1, Font + GS + "Ann: line 1999")));
+    EXPECT_TRUE(bob.WaitFor(Frame(4, 1, kFont + GS + "Ann: line 1999")));
     const auto received = bob.Received();
     EXPECT_EQ(std::count_if(received.begin(), received.end(),
                             [](const std::string& f) { return f.find("Ann: line ") != std::string::npos; }),
@@ -211,8 +211,8 @@ TEST_F(TTlsServerTest, AReloadTakesTheNewCertificateWithoutDroppingAnyone)
     ASSERT_EQ(bob.HandshakeError(), "");
     bob.Login("Bob");
     EXPECT_FALSE(TTestClient(server.TlsPort(), Peer("ca")).HandshakeError().empty());
-    ann.Send(BuildLine(mkBasic, Font, "Ann", "still here"));
-    EXPECT_TRUE(bob.WaitFor(Frame(4, 1, Font + GS + "Ann: still here")));
+    ann.Send(BuildLine(mkBasic, kFont, "Ann", "still here"));
+    EXPECT_TRUE(bob.WaitFor(Frame(4, 1, kFont + GS + "Ann: still here")));
 
     // Broken files: the reload says why and the pair in use stays.
     const struct
@@ -238,9 +238,9 @@ TEST_F(TTlsServerTest, AReloadTakesTheNewCertificateWithoutDroppingAnyone)
         TTestClient cid(server.TlsPort(), Peer("ca2"));
         EXPECT_EQ(cid.HandshakeError(), "");
     }
-    EXPECT_TRUE(ann.WaitFor(Frame(4, 1, Font + GS + "Ann: still here")));
-    ann.Send(BuildLine(mkBasic, Font, "Ann", "after all that"));
-    EXPECT_TRUE(bob.WaitFor(Frame(4, 1, Font + GS + "Ann: after all that")));
+    EXPECT_TRUE(ann.WaitFor(Frame(4, 1, kFont + GS + "Ann: still here")));
+    ann.Send(BuildLine(mkBasic, kFont, "Ann", "after all that"));
+    EXPECT_TRUE(bob.WaitFor(Frame(4, 1, kFont + GS + "Ann: after all that")));
 }
 } // namespace
 
