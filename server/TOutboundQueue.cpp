@@ -54,9 +54,17 @@ void TOutboundQueue::DiscardWaiting()
     FWaiting.clear();
 }
 
-const std::vector<TSharedFrame>& TOutboundQueue::TakeBatch(std::size_t maxFrames)
+const std::vector<TSharedFrame>& TOutboundQueue::TakeBatch(std::size_t maxFrames, std::size_t copyBelow,
+                                                           std::size_t maxCopied)
 {
+    std::size_t copied = 0;
     while (!FWaiting.empty() && FWaiting.front() && FBatch.size() < maxFrames) {
+        const std::size_t size = FWaiting.front()->size();
+        if (size < copyBelow) {
+            if (!FBatch.empty() && copied + size > maxCopied)
+                break;
+            copied += size;
+        }
         if (++FTaken == FRosterAt)
             FBatchRosterBytes += FWaiting.front()->size() + kEntryCost;
         FBatch.push_back(std::move(FWaiting.front()));

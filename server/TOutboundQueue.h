@@ -32,8 +32,12 @@ public:
     // Forgets what waits (not the batch under way), for a client that is being cut off.
     void DiscardWaiting();
 
-    // Moves up to `maxFrames` waiting frames into the batch being written and returns it.
-    const std::vector<TSharedFrame>& TakeBatch(std::size_t maxFrames);
+    // Moves up to `maxFrames` waiting frames into the batch being written and returns it. Frames
+    // smaller than `copyBelow` are the ones the writer copies: they stop the batch before their
+    // bytes pass `maxCopied`, so the copy stays small while the write waits. The first frame is
+    // always taken.
+    const std::vector<TSharedFrame>& TakeBatch(std::size_t maxFrames, std::size_t copyBelow = 0,
+                                               std::size_t maxCopied = 0);
     void BatchDone();
 
     // Something can be taken now: not only a reserved place.

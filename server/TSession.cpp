@@ -22,8 +22,9 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 // Frames below this are copied together into one piece; larger ones are written from the shared
 // buffer itself.
 constexpr std::size_t kCopyBelow = 2048;
-// A session with more to write keeps no more scratch than this between its writes.
-constexpr std::size_t kKeptScratch = 64 * 1024;
+// Bytes of small frames copied per write: the copy is per session and waits as long as the
+// socket does, so thousands of slow readers each hold one. Frames past it go in the next write.
+constexpr std::size_t kCopiedPerWrite = 16 * 1024;
 } // namespace
 
 TSession::TSession(TChatServer& server, TEventLoop& loop, asio::ip::tcp::socket socket,
@@ -287,7 +288,7 @@ void TSession::Flush()
     FFlushRequested = false;
     if (FWriting || FState == TState::Closed || FHandshaking)
         return;
-    const std::vector<TSharedFrame>& batch = FQueue.TakeBatch(kBatchFrames);
+    const std::vector<TSharedFrame>& batch = FQueue.TakeBatch(kBatchFrames, CopyLimit(), kCopiedPerWrite);
     if (batch.empty()) {
         if (FState == TState::Closing && !FSentFin) {
             FSentFin = true;
@@ -308,12 +309,17 @@ void TSession::Flush()
         asio::async_write(FSocket, FBuffers, std::move(done));
 }
 
+std::size_t TSession::CopyLimit() const
+{
+    return FTls ? std::numeric_limits<std::size_t>::max() : kCopyBelow;
+}
+
 void TSession::GatherBatch(const std::vector<TSharedFrame>& batch)
 {
     // One piece per run of small frames: the kernel pays per piece and sendmsg takes at most 64,
     // while copying a short line costs next to nothing. The copies never move once reserved.
     // TLS encrypts one piece per record anyway: everything is copied into one, for full records.
-    const std::size_t copyBelow = FTls ? std::numeric_limits<std::size_t>::max() : kCopyBelow;
+    const std::size_t copyBelow = CopyLimit();
     std::size_t small = 0;
     for (const TSharedFrame& frame : batch)
         small += frame->size() < copyBelow ? frame->size() : 0;
@@ -344,8 +350,9 @@ void TSession::OnWritten(const asio::error_code& error)
     const std::size_t before = FQueue.Bytes();
     FQueue.BatchDone();
     ChargeSince(before);
-    // Nothing more to write: no scratch is kept, so thousands of idle clients cost none.
-    if (FCopy.capacity() > kKeptScratch || FQueue.Empty())
+    // Nothing more to write: no scratch is kept, so thousands of idle clients cost none. A single
+    // frame larger than the cap (TLS copies every frame) is not kept either.
+    if (FCopy.capacity() > kCopiedPerWrite || FQueue.Empty())
         std::string().swap(FCopy);
     if (FState == TState::Closed)
         return;

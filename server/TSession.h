@@ -108,6 +108,8 @@ private:
     void OnWritten(const asio::error_code& error);
     void FinishClose();
     void RequestFlush();
+    // Frames below this size are copied into the batch's scratch.
+    std::size_t CopyLimit() const;
     void GatherBatch(const std::vector<TSharedFrame>& batch);
     // Forgets what waits and closes with the error: for a client that does not read.
     void Cut(std::string_view text);

@@ -106,4 +106,44 @@ TEST(TOutboundQueueTest, TheFinalFrameGoesPastTheLimit)
     queue.PushFinal(Bytes(50));
     EXPECT_EQ(queue.TakeBatch(10).size(), 2u);
 }
+
+TEST(TOutboundQueueTest, CopiedFramesStopTheBatchAtTheCapAndTheRestFollowInOrder)
+{
+    // Sizes queued, copy threshold, cap on copied bytes: the frames of each batch in turn.
+    struct TCase
+    {
+        std::vector<std::size_t> Sizes;
+        std::size_t CopyBelow;
+        std::size_t Cap;
+        std::vector<std::size_t> Batches;
+    } cases[] = {
+        {{400, 400, 400, 400, 400}, 1000, 1000, {2, 2, 1}},
+        {{400, 400, 200, 400}, 1000, 1000, {3, 1}},
+        // Large frames are written from their own buffer and never count.
+        {{400, 5000, 400, 5000, 400, 400}, 1000, 1000, {4, 2}},
+        // A frame over the cap still goes, alone.
+        {{3000, 400, 400}, 4000, 1000, {1, 2}},
+        {{400, 3000}, 4000, 1000, {1, 1}},
+        // No threshold: only the frame count bounds the batch.
+        {{400, 400, 400, 400}, 0, 0, {4}},
+    };
+    for (const TCase& c : cases) {
+        TOutboundQueue queue(1 << 20);
+        std::size_t n = 0;
+        for (std::size_t size : c.Sizes)
+            queue.Push(Bytes(size, static_cast<char>('a' + n++)));
+        std::vector<std::size_t> batches;
+        std::string order;
+        while (queue.Waiting()) {
+            const auto& batch = queue.TakeBatch(100, c.CopyBelow, c.Cap);
+            batches.push_back(batch.size());
+            for (const TSharedFrame& frame : batch)
+                order.push_back(frame->front());
+            queue.BatchDone();
+        }
+        EXPECT_EQ(batches, c.Batches) << c.Sizes.size() << " frames, cap " << c.Cap;
+        EXPECT_EQ(order, std::string("abcdef").substr(0, c.Sizes.size()));
+        EXPECT_EQ(queue.Bytes(), 0u);
+    }
+}
 } // namespace
