@@ -48,8 +48,11 @@ TServer StartServer(int loginTimeout)
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
+        // The probes go one after another as fast as they come back, which the line budget would
+        // pace; and the deaf reader should be given up on within the run, not after the default stall.
         execl(QUILLO_SERVER_BIN, QUILLO_SERVER_BIN, "--listen", "127.0.0.1:0", "--login-timeout",
-              timeout.c_str(), static_cast<char*>(nullptr));
+              timeout.c_str(), "--line-rate", "1048576", "--line-burst", "1048576", "--stall-timeout", "5",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -248,7 +251,6 @@ int Run(int argc, char** argv, TServer& server)
     std::printf("beside %d abusers and a deaf reader: p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", abusers,
                 crowded.P50, crowded.P99, crowded.Max);
     std::printf("ratio: p50 %.2fx  p99 %.2fx\n", crowded.P50 / alone.P50, crowded.P99 / alone.P99);
-    std::printf("the logged-in client that never reads was %s\n", gDeafLeft ? "dropped" : "NOT dropped");
     std::printf("server memory: %.1f MiB with two clients, %.1f MiB with the abusers, peak %.1f MiB\n",
                 idle.first, loaded.first, loaded.second);
     std::printf("abusers closed by the server: %zu of %zu, the last %.1f s after they connected (login "
@@ -269,6 +271,8 @@ int Run(int argc, char** argv, TServer& server)
                 "%.1f KiB each; round trip then %.3f ms\n",
                 heavy, withHeavy.first, beforeHeavy.first,
                 (withHeavy.first - beforeHeavy.first) * 1024 / std::max(heavy, 1), afterHeavy.P50);
+    // Its leave line reaches the reader with the later round trips.
+    std::printf("the logged-in client that never reads was %s\n", gDeafLeft ? "dropped" : "NOT dropped");
     kill(server.Pid, SIGTERM);
     waitpid(server.Pid, nullptr, 0);
     const bool good = crowded.P50 <= 2 * alone.P50 && closed == waits.size() && gDeafLeft;
