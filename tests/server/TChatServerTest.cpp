@@ -229,6 +229,23 @@ TEST_F(TChatServerTest, RefusedConnectionsGetAnErrorFrameThenClose)
     EXPECT_EQ(bob.Login("Bob")[2], Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2")));
 }
 
+// Users with the longest nick and avatar names allowed, each logged in once its frame of class 4
+// and the given code has come.
+std::vector<std::unique_ptr<TTestClient>> LogInWithLongestNames(TServerHarness& server, int users,
+                                                                const std::string& exitPhrase, int awaited)
+{
+    const std::string avatar(128, 'a');
+    std::vector<std::unique_ptr<TTestClient>> clients;
+    for (int i = 0; i < users; ++i) {
+        clients.push_back(std::make_unique<TTestClient>(server.Port()));
+        std::string nick = std::to_string(i);
+        nick.resize(64, 'n');
+        clients.back()->Send(BuildLogin(nick, avatar, "", exitPhrase));
+        EXPECT_TRUE(clients.back()->ReadUntil(4, awaited)) << i;
+    }
+    return clients;
+}
+
 TEST(TChatServerLimitsTest, LongNamesAreRefusedAtLoginAndAtAChange)
 {
     TServerHarness server;
@@ -283,15 +300,7 @@ TEST(TChatServerLimitsTest, AUserListFarOverTheQueueBoundReachesEveryone)
     options.MaxQueuedBytes = 8 * 1024;
     TServerHarness server(options);
     constexpr int kUsers = 120;
-    const std::string avatar(128, 'a');
-    std::vector<std::unique_ptr<TTestClient>> clients;
-    for (int i = 0; i < kUsers; ++i) {
-        clients.push_back(std::make_unique<TTestClient>(server.Port()));
-        std::string nick = std::to_string(i);
-        nick.resize(64, 'n');
-        clients.back()->Send(BuildLogin(nick, avatar, "", "gone"));
-        ASSERT_TRUE(clients.back()->ReadUntil(4, 1)) << i;
-    }
+    const auto clients = LogInWithLongestNames(server, kUsers, "gone", 1);
     for (int i = 0; i < kUsers; ++i) {
         SCOPED_TRACE(i);
         // The last to join may have had the full list with its login.
@@ -319,15 +328,7 @@ TEST(TChatServerLimitsTest, AListHandedOutOverSeveralRoundsReachesEveryoneWhileM
     options.Threads = 1;
     TServerHarness server(options);
     constexpr int kUsers = 300;
-    const std::string avatar(128, 'a');
-    std::vector<std::unique_ptr<TTestClient>> clients;
-    for (int i = 0; i < kUsers; ++i) {
-        clients.push_back(std::make_unique<TTestClient>(server.Port()));
-        std::string nick = std::to_string(i);
-        nick.resize(64, 'n');
-        clients.back()->Send(BuildLogin(nick, avatar, "", ""));
-        ASSERT_TRUE(clients.back()->ReadUntil(4, 9)) << i;
-    }
+    const auto clients = LogInWithLongestNames(server, kUsers, "", 9);
     for (int i = 0; i < kUsers; i += 10)
         clients[i]->Close();
     constexpr int kStaying = kUsers - kUsers / 10;
