@@ -574,16 +574,22 @@ void TChatServer::ThrottleRoster()
 {
     if (FShuttingDown || FRosterTimerArmed)
         return;
-    const auto now = std::chrono::steady_clock::now();
-    const auto due = FLastRosterBroadcast + RosterInterval();
-    if (now >= due)
-        return BroadcastRoster();
-    FRosterTimerArmed = true;
-    FRosterTimer.expires_at(due);
-    FRosterTimer.async_wait([this](const asio::error_code& error) {
-        FRosterTimerArmed = false;
+    RunWhenDue(FRosterTimer, FRosterTimerArmed, FLastRosterBroadcast + RosterInterval(),
+               &TChatServer::BroadcastRoster);
+}
+
+// At once when due, else once when the timer fires; stopping cancels it.
+void TChatServer::RunWhenDue(asio::steady_timer& timer, bool& armed,
+                             std::chrono::steady_clock::time_point due, void (TChatServer::*action)())
+{
+    if (std::chrono::steady_clock::now() >= due)
+        return (this->*action)();
+    armed = true;
+    timer.expires_at(due);
+    timer.async_wait([this, &armed, action](const asio::error_code& error) {
+        armed = false;
         if (!error && !FShuttingDown)
-            BroadcastRoster();
+            (this->*action)();
     });
 }
 
@@ -600,16 +606,7 @@ void TChatServer::ThrottleJoinRoster()
     }
     const auto gap = std::chrono::microseconds(size * 1000000 /
                                                std::max<std::size_t>(FOptions.RosterBuildBytesPerSecond, 1));
-    const auto due = FLastJoinRoster + gap;
-    if (std::chrono::steady_clock::now() >= due)
-        return BuildJoinRoster();
-    FJoinRosterTimerArmed = true;
-    FJoinRosterTimer.expires_at(due);
-    FJoinRosterTimer.async_wait([this](const asio::error_code& error) {
-        FJoinRosterTimerArmed = false;
-        if (!error && !FShuttingDown)
-            BuildJoinRoster();
-    });
+    RunWhenDue(FJoinRosterTimer, FJoinRosterTimerArmed, FLastJoinRoster + gap, &TChatServer::BuildJoinRoster);
 }
 
 void TChatServer::BuildJoinRoster()

@@ -122,6 +122,8 @@ private:
     void BroadcastRoster();
     void ThrottleJoinRoster();
     void BuildJoinRoster();
+    void RunWhenDue(asio::steady_timer& timer, bool& armed, std::chrono::steady_clock::time_point due,
+                    void (TChatServer::*action)());
     std::chrono::milliseconds RosterInterval();
 
     asio::io_context& FIo;
