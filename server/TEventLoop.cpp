@@ -42,6 +42,24 @@ std::chrono::steady_clock::duration ThreadCpuTime()
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
 }
+// Broadcasts back to back as one frame of this loop's own, so that the members' queues count
+// their references on a counter no other loop touches.
+TSharedFrame JoinFrames(std::span<const TSharedFrame> parts)
+{
+    if (parts.size() == 1) {
+        auto holder = std::make_shared<TSharedFrame>(parts.front());
+        return TSharedFrame(holder, holder->get());
+    }
+    auto round = std::make_shared<TRoundFrame>();
+    std::size_t size = 0;
+    for (const TSharedFrame& part : parts)
+        size += part->size();
+    round->Bytes.reserve(size);
+    for (const TSharedFrame& part : parts)
+        round->Bytes.append(*part);
+    round->Parts.assign(parts.begin(), parts.end());
+    return TSharedFrame(round, &round->Bytes);
+}
 } // namespace
 
 TEventLoop::TEventLoop(asio::io_context& io, TBackPressure& pressure)
@@ -79,14 +97,16 @@ void TEventLoop::Join()
 
 void TEventLoop::Add(TSession* session)
 {
-    // The newcomer gets what was broadcast after it joined, not what was handled before.
-    SealBroadcasts();
+    // The newcomer gets what is broadcast after it joined, not what was handled before. In a crowd
+    // joining, sealing the round here instead gave every member an entry per login.
+    session->Mark() = {true, FPendingRound, FPending.size()};
     FMembers.push_back(session);
 }
 
 void TEventLoop::Remove(TSession* session)
 {
-    SealBroadcasts();
+    // A leaver is closing or closed already: what it was still to get is not sent.
+    session->Mark().Member = false;
     auto it = std::find(FMembers.begin(), FMembers.end(), session);
     if (it == FMembers.end())
         return;
@@ -110,31 +130,43 @@ void TEventLoop::FanOut(const TSharedFrame& frame)
         ScheduleRound();
 }
 
+std::size_t TEventLoop::HeldFrom(TSession& member) const
+{
+    const TBroadcastMark& mark = member.Mark();
+    return mark.Round == FPendingRound ? mark.From : 0;
+}
+
+void TEventLoop::CatchUp(TSession& member)
+{
+    const std::size_t from = HeldFrom(member);
+    if (!member.Mark().Member || from >= FPending.size())
+        return;
+    member.Mark() = {true, FPendingRound, FPending.size()};
+    member.SendBroadcast(JoinFrames(std::span(FPending).subspan(from)));
+}
+
 void TEventLoop::QueuePending()
 {
     std::vector<TSharedFrame> parts;
     parts.swap(FPending);
     FPendingBytes = 0;
-    // A frame of this loop's own, so that the members' queues count their references on a
-    // counter no other loop touches.
-    TSharedFrame frame;
-    if (parts.size() == 1) {
-        auto holder = std::make_shared<TSharedFrame>(std::move(parts.front()));
-        frame = TSharedFrame(holder, holder->get());
-    } else {
-        auto round = std::make_shared<TRoundFrame>();
-        std::size_t size = 0;
-        for (const TSharedFrame& part : parts)
-            size += part->size();
-        round->Bytes.reserve(size);
-        for (const TSharedFrame& part : parts)
-            round->Bytes.append(*part);
-        round->Parts = std::move(parts);
-        frame = TSharedFrame(round, &round->Bytes);
-    }
+    const std::uint64_t round = FPendingRound++;
+    const TSharedFrame whole = JoinFrames(parts);
+    // Those who joined or were sent a frame of their own during the round have its start already
+    // or are not to get it: one frame of the rest for each place they stand at, shared.
+    std::vector<TSharedFrame> rests(parts.size());
     // A receiver dropped here only posts its leave, so the list stays as it is during the loop.
-    for (TSession* member : FMembers)
-        member->Send(frame);
+    for (TSession* member : FMembers) {
+        const TBroadcastMark mark = member->Mark();
+        const std::size_t from = mark.Round == round ? mark.From : 0;
+        if (from == 0) {
+            member->SendBroadcast(whole);
+        } else if (from < parts.size()) {
+            if (!rests[from])
+                rests[from] = JoinFrames(std::span(parts).subspan(from));
+            member->SendBroadcast(rests[from]);
+        }
+    }
 }
 
 void TEventLoop::FanOutRoster(const TSharedFrame& roster, std::uint64_t version)
@@ -152,7 +184,9 @@ void TEventLoop::FanOutRoster(const TSharedFrame& roster, std::uint64_t version)
 void TEventLoop::SpreadRoster()
 {
     // A list to thousands of members is gigabytes to write: written all in one round, it held
-    // every line behind it for as long. A slice goes into the queues per round of writes.
+    // every line behind it for as long. A slice goes into the queues per round of writes. The
+    // lines held go ahead of it for everyone at once, not in a frame of their own per receiver.
+    SealBroadcasts();
     std::size_t bytes = 0;
     while (FRosterNext < FMembers.size() && bytes < kRosterSliceBytes) {
         TSession* member = FMembers[FRosterNext++];

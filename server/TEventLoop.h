@@ -19,6 +19,14 @@
 class TBackPressure;
 class TSession;
 
+// Where a member stands among the broadcasts its loop holds for the round.
+struct TBroadcastMark
+{
+    bool Member = false;     // one who is not is never given a broadcast
+    std::uint64_t Round = 0; // in any other round the member stands at its start
+    std::size_t From = 0;    // the first held broadcast the member has not been given
+};
+
 // One event loop and the sessions it owns. A broadcast reaches each loop once and fans out there,
 // so no session is ever touched from another thread.
 class TEventLoop
@@ -53,8 +61,11 @@ public:
     // To every member, at the next round of writes at the latest: the broadcasts of a round go
     // into each member's queue as one frame.
     void FanOut(const TSharedFrame& frame);
-    // Queues the broadcasts held for the round now, ahead of a frame to one member or a change
-    // of members, so that every client still gets everything in the order it was handled.
+    // Hands `member` the held broadcasts it has not been given, ahead of a frame to it alone, so
+    // that it still gets everything in the order it was handled. The others' stay held: a frame
+    // to one client costs one entry in one queue, not one in every member's.
+    void CatchUp(TSession& member);
+    // Queues the broadcasts held for the round for every member now.
     void SealBroadcasts()
     {
         if (!FPending.empty())
@@ -77,6 +88,7 @@ public:
 
 private:
     void ScheduleRound();
+    std::size_t HeldFrom(TSession& member) const;
     void QueuePending();
     void FlushAll();
     void SpreadRoster();
@@ -93,6 +105,7 @@ private:
     std::vector<TSession*> FMembers;    // logged in on this loop
     std::vector<TSharedFrame> FPending; // broadcasts not yet in the members' queues
     std::size_t FPendingBytes = 0;
+    std::uint64_t FPendingRound = 1; // numbers the rounds of FPending, for the members' marks
     std::vector<std::shared_ptr<TSession>> FDirty;
     std::vector<std::shared_ptr<TSession>> FRound; // being written, from FRoundAt on
     std::size_t FRoundAt = 0;

@@ -91,7 +91,14 @@ void TSession::Send(TSharedFrame frame)
 {
     if (FState != TState::Open)
         return;
-    FLoop.SealBroadcasts();
+    FLoop.CatchUp(*this);
+    SendBroadcast(std::move(frame));
+}
+
+void TSession::SendBroadcast(TSharedFrame frame)
+{
+    if (FState != TState::Open)
+        return;
     const std::size_t before = FQueue.Bytes();
     if (!FQueue.Push(std::move(frame)))
         return Cut(WithNumber(ServerText::kQueueFull, FServer.Options().MaxQueuedBytes >> 20));
@@ -218,7 +225,7 @@ void TSession::SendRoster(TSharedFrame roster, std::uint64_t version)
 {
     if (FState != TState::Open || version < FRosterFrom || version <= FRosterVersion)
         return;
-    FLoop.SealBroadcasts();
+    FLoop.CatchUp(*this);
     FQueue.PushRoster(std::move(roster));
     FRosterVersion = version;
     RequestFlush();
@@ -235,7 +242,7 @@ void TSession::CloseWithError(std::string_view text)
     if (FState != TState::Open)
         return;
     // What was broadcast before the error still comes before it.
-    FLoop.SealBroadcasts();
+    FLoop.CatchUp(*this);
     FState = TState::Closing;
     LeaveCongestion();
     FStalled = false;

@@ -2,6 +2,7 @@
 
 #include "ServerFrames.h"
 #include "TBackPressure.h"
+#include "TEventLoop.h"
 #include "TFrameBuffer.h"
 #include "TOutboundQueue.h"
 #include "Types.h"
@@ -44,7 +45,11 @@ public:
     // With a refusal, the client is told why and closed as soon as it can read it.
     void Start(std::string refusal = {});
 
+    // A frame to this client alone: what its loop still holds for it goes first.
     void Send(TSharedFrame frame);
+    // From the loop: broadcasts, in the order it hands them out.
+    void SendBroadcast(TSharedFrame frame);
+    TBroadcastMark& Mark() { return FMark; }
     // Lists are numbered as they are built: an older one than the client has is not sent again,
     // nor one built before the client joined, which would not hold it.
     void SendRoster(TSharedFrame roster, std::uint64_t version);
@@ -144,6 +149,7 @@ private:
     bool FOutOfBudget = false;
     TSessionUser FUser;
     std::string FCountedAddress;
+    TBroadcastMark FMark;
     std::uint64_t FRosterVersion = 0;
     std::uint64_t FRosterFrom = 0; // the first list that holds this client
     TState FState = TState::Open;

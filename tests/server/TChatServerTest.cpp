@@ -144,32 +144,108 @@ TEST_F(TChatServerTest, RequestsAndPrivatesGoOnlyToTheAddressee)
 }
 
 // Lines reach each loop's members a round at a time; a frame to one client in between must still
-// come after the lines handled before it.
+// come after the lines handled before it and before those handled after it, for that client and
+// for the others, however many such frames a round holds.
 TEST_F(TChatServerTest, FramesToOneClientKeepTheirPlaceAmongTheLines)
 {
     LoginPair();
-    const std::string refused = "Line not relayed: a line must begin with your own nick name and \": \".";
+    const auto line = [](const char* text) { return BuildLine(mkWhisper, kFont, "Ann", text); };
+    const auto got = [](const char* text) { return Frame(4, 2, std::string("Ann: ") + text); };
+    const std::string refused =
+        ServerLine("Line not relayed: a line must begin with your own nick name and \": \".");
+    const std::string notAnn = BuildLine(mkWhisper, kFont, "Bob", "not Ann");
     const struct
     {
         const char* Name;
-        std::string Between;
-        TTestClient* Reader;
-        std::string Expected;
+        std::string Sent; // by Ann, in one write, so that it is handled in one round
+        std::vector<std::string> ToAnn;
+        std::vector<std::string> ToBob;
     } cases[] = {
-        {"private message", BuildPrivate("2", "between"), FBob.get(), Frame(4, 6, "1" + Rs + "between")},
-        {"refusal to the sender", BuildLine(mkWhisper, kFont, "Bob", "not Ann"), FAnn.get(),
-         ServerLine(refused)},
+        {"private message",
+         line("before") + BuildPrivate("2", "between") + line("after"),
+         {got("before"), got("after")},
+         {got("before"), Frame(4, 6, "1" + Rs + "between"), got("after")}},
+        {"refusal to the sender",
+         line("before") + notAnn + line("after"),
+         {got("before"), refused, got("after")},
+         {got("before"), got("after")}},
+        {"several, to either, between several lines",
+         line("one") + BuildPrivate("2", "first") + line("two") + notAnn + BuildPrivate("2", "second") +
+             BuildPrivate("2", "third") + line("three") + notAnn,
+         {got("one"), got("two"), refused, got("three"), refused},
+         {got("one"), Frame(4, 6, "1" + Rs + "first"), got("two"), Frame(4, 6, "1" + Rs + "second"),
+          Frame(4, 6, "1" + Rs + "third"), got("three")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        FAnn->Send(BuildLine(mkWhisper, kFont, "Ann", "before") + c.Between +
-                   BuildLine(mkWhisper, kFont, "Ann", "after"));
-        EXPECT_EQ(c.Reader->ReadFrame(), Frame(4, 2, "Ann: before"));
-        EXPECT_EQ(c.Reader->ReadFrame(), c.Expected);
-        EXPECT_EQ(c.Reader->ReadFrame(), Frame(4, 2, "Ann: after"));
-        TTestClient* other = c.Reader == FAnn.get() ? FBob.get() : FAnn.get();
-        EXPECT_EQ(other->ReadFrame(), Frame(4, 2, "Ann: before"));
-        EXPECT_EQ(other->ReadFrame(), Frame(4, 2, "Ann: after"));
+        FAnn->Send(c.Sent + line("end"));
+        for (const auto& [reader, expected] :
+             {std::pair{FAnn.get(), &c.ToAnn}, std::pair{FBob.get(), &c.ToBob}})
+            for (const std::string& frame : *expected)
+                EXPECT_EQ(reader->ReadFrame(), frame);
+        ExpectNextIsMarker(*FAnn, "Ann: end");
+        ExpectNextIsMarker(*FBob, "Ann: end");
+    }
+}
+
+// A newcomer is given what the chat says from its entry line on, and nothing from before it, while
+// lines are being handed out around its login.
+TEST(TChatServerJoinTest, NewcomersGetTheLinesFromTheirEntryOnAndNoneBefore)
+{
+    TServerOptions options = TServerHarness::FastOptions();
+    options.Threads = 1; // one loop, so everyone sees the entry lines and the lines in one order
+    TServerHarness server(options);
+    TTestClient ann(server.Port());
+    ann.Login("Ann");
+    TTestClient bob(server.Port());
+    bob.Login("Bob");
+    ASSERT_TRUE(ann.ReadUntil(4, 9));
+
+    constexpr int kNewcomers = 20;
+    constexpr int kLines = 600;
+    std::thread talk([&] {
+        for (int i = 0; i < kLines; i += 10) {
+            std::string burst;
+            for (int j = i; j < i + 10; ++j)
+                burst += BuildLine(mkWhisper, kFont, "Ann", std::to_string(j));
+            ann.Send(burst);
+            std::this_thread::sleep_for(1ms);
+        }
+        ann.Send(BuildLine(mkWhisper, kFont, "Ann", "end"));
+    });
+    std::vector<std::unique_ptr<TTestClient>> newcomers;
+    std::vector<std::vector<std::string>> logins;
+    for (int i = 0; i < kNewcomers; ++i) {
+        newcomers.push_back(std::make_unique<TTestClient>(server.Port()));
+        logins.push_back(newcomers.back()->Login("New" + std::to_string(i), ""));
+        // One who is refused is told why, and is given nothing of the chat.
+        TTestClient refused(server.Port());
+        refused.Send(BuildLogin("Ann", "cat.gif", "hi", "bye"));
+        EXPECT_TRUE(refused.WaitClosed());
+        EXPECT_EQ(refused.Received(),
+                  std::vector<std::string>{Error("The nick name is already in use: Ann")});
+    }
+    talk.join();
+
+    // Ann's lines and the entry lines, as one client got them up to the last line.
+    const auto chat = [](TTestClient& client) {
+        EXPECT_TRUE(client.WaitFor(Frame(4, 2, "Ann: end")));
+        std::vector<std::string> said;
+        for (const std::string& frame : client.Received())
+            if (frame.starts_with("\x04\x02") || frame.find("entered the chat.") != std::string::npos)
+                said.push_back(frame);
+        return said;
+    };
+    const std::vector<std::string> seen = chat(bob);
+    for (int i = 0; i < kNewcomers; ++i) {
+        SCOPED_TRACE(i);
+        const std::string entry = ServerLine("New" + std::to_string(i) + " entered the chat.");
+        ASSERT_EQ(logins[i].size(), 4u) << "something came before the newcomer's list or entry line";
+        EXPECT_EQ(logins[i].back(), entry);
+        const auto from = std::find(seen.begin(), seen.end(), entry);
+        ASSERT_NE(from, seen.end());
+        const std::vector<std::string> after = chat(*newcomers[i]);
+        EXPECT_EQ(after, std::vector<std::string>(from, seen.end()));
     }
 }
 
