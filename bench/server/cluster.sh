@@ -7,6 +7,8 @@
 #   QUILLO_BENCH_CLIENTS=N      clients of the line runs (default 3000)
 #   QUILLO_BENCH_RATE=R         lines per second offered (default 300)
 #   QUILLO_BENCH_IDLE=N         idle clients over three nodes (default 30000)
+#   QUILLO_BENCH_HOLD=S         seconds the idle crowd is held once joined (default 5)
+#   QUILLO_BENCH_KEEPALIVE=S    a keep-alive from each idle client every S seconds (default none)
 #   QUILLO_BENCH_NODE_CPUS=A,B,C  one core per node (default 0,1,2)
 #   QUILLO_BENCH_REDIS_CPUS=L   redis-server's cores (default 3)
 #   QUILLO_BENCH_LOAD_CPUS=L    the generators' cores (default 3-5)
@@ -19,6 +21,9 @@ seconds=${QUILLO_BENCH_SECONDS:-10}
 clients=${QUILLO_BENCH_CLIENTS:-3000}
 rate=${QUILLO_BENCH_RATE:-300}
 idle=${QUILLO_BENCH_IDLE:-30000}
+hold=${QUILLO_BENCH_HOLD:-5}
+keepalive=()
+[ -n "${QUILLO_BENCH_KEEPALIVE:-}" ] && keepalive=(--keepalive-every "$QUILLO_BENCH_KEEPALIVE")
 IFS=, read -r -a node_cpus <<<"${QUILLO_BENCH_NODE_CPUS:-0,1,2}"
 redis_cpus=${QUILLO_BENCH_REDIS_CPUS:-3}
 load_cpus=${QUILLO_BENCH_LOAD_CPUS:-3-5}
@@ -156,7 +161,8 @@ if [[ $runs == *" lines "* ]]; then
     measure cluster-3 3 cluster "${lines[@]}"
 fi
 [[ $runs == *" idle "* ]] &&
-    measure idle-3 3 cluster --idle --hold 5 --join-seconds 60 --connect-concurrency 512 --threads 2
+    measure idle-3 3 cluster --idle --hold "$hold" "${keepalive[@]}" --join-seconds 60 --connect-concurrency 512 \
+        --threads 2
 
 field() { # label key: the first generator's figure
     grep -E "label=$1(\.0)? " "$results" | tr ' ' '\n' | sed -n "s/^$2=//p" | head -1
