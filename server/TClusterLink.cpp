@@ -24,6 +24,9 @@ constexpr auto kStopWait = std::chrono::milliseconds(1000);
 constexpr auto kNameWait = std::chrono::milliseconds(4500);
 constexpr auto kNameRetry = std::chrono::milliseconds(250);
 
+// Each script that announces publishes with the verb given right after the channel: SPUBLISH, or
+// PUBLISH where Redis has no sharded channels.
+
 // The liveness key holds the token of the run that owns the node's name: set or refreshed only
 // when free or already ours, so two live nodes of one name cannot both run.
 constexpr const char* kLivenessScript = R"(
@@ -38,7 +41,7 @@ return 1
 constexpr const char* kJoinScript = R"(
 local held = redis.call('HGET', KEYS[1], ARGV[1])
 if held then
-  redis.call('PUBLISH', ARGV[7], 'N ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ')
+  redis.call(ARGV[8], ARGV[7], 'N ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ')
   return {0, redis.call('HGET', KEYS[3], held) or ''}
 end
 local id = tostring(redis.call('INCR', KEYS[2]))
@@ -46,14 +49,14 @@ local record = id .. '\29' .. ARGV[2] .. '\29' .. ARGV[3] .. '\29' .. ARGV[4] ..
 redis.call('HSET', KEYS[1], ARGV[1], id)
 redis.call('HSET', KEYS[3], id, record)
 redis.call('HSET', KEYS[4], id, ARGV[1])
-redis.call('PUBLISH', ARGV[7], 'J ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ' .. record)
+redis.call(ARGV[8], ARGV[7], 'J ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ' .. record)
 return {1, id}
 )";
 
 constexpr const char* kRenameScript = R"(
 local held = redis.call('HGET', KEYS[1], ARGV[3])
 if held and held ~= ARGV[1] then
-  redis.call('PUBLISH', ARGV[7], 'N ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ')
+  redis.call(ARGV[8], ARGV[7], 'N ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ')
   return {0, redis.call('HGET', KEYS[2], held) or ''}
 end
 if ARGV[2] ~= ARGV[3] and redis.call('HGET', KEYS[1], ARGV[2]) == ARGV[1] then
@@ -62,7 +65,7 @@ end
 redis.call('HSET', KEYS[1], ARGV[3], ARGV[1])
 redis.call('HSET', KEYS[2], ARGV[1], ARGV[4])
 redis.call('HSET', KEYS[3], ARGV[1], ARGV[3])
-redis.call('PUBLISH', ARGV[7], 'F ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ' .. ARGV[8])
+redis.call(ARGV[8], ARGV[7], 'F ' .. ARGV[5] .. ' ' .. ARGV[6] .. ' ' .. ARGV[9])
 return {1, ARGV[1]}
 )";
 
@@ -70,7 +73,7 @@ constexpr const char* kLeaveScript = R"(
 if redis.call('HGET', KEYS[1], ARGV[2]) == ARGV[1] then redis.call('HDEL', KEYS[1], ARGV[2]) end
 redis.call('HDEL', KEYS[2], ARGV[1])
 redis.call('HDEL', KEYS[3], ARGV[1])
-redis.call('PUBLISH', ARGV[5], 'L ' .. ARGV[3] .. ' ' .. ARGV[4] .. ' ' .. ARGV[1])
+redis.call(ARGV[6], ARGV[5], 'L ' .. ARGV[3] .. ' ' .. ARGV[4] .. ' ' .. ARGV[1])
 return 1
 )";
 
@@ -85,14 +88,14 @@ redis.call('HSET', KEYS[4], ARGV[1], ARGV[2])
 if tonumber(redis.call('GET', KEYS[2]) or '0') < tonumber(ARGV[1]) then
   redis.call('SET', KEYS[2], ARGV[1])
 end
-redis.call('PUBLISH', ARGV[5], 'J ' .. ARGV[4] .. ' 0 ' .. ARGV[3])
+redis.call(ARGV[6], ARGV[5], 'J ' .. ARGV[4] .. ' 0 ' .. ARGV[3])
 return 1
 )";
 
 // After an outage: this node's users who left meanwhile, whose leave never reached Redis.
 constexpr const char* kForgetScript = R"(
 local keep = {}
-for i = 3, #ARGV do keep[ARGV[i]] = true end
+for i = 4, #ARGV do keep[ARGV[i]] = true end
 local users = redis.call('HGETALL', KEYS[3])
 for i = 1, #users, 2 do
   local id, key = users[i], users[i + 1]
@@ -100,7 +103,7 @@ for i = 1, #users, 2 do
     if redis.call('HGET', KEYS[1], key) == id then redis.call('HDEL', KEYS[1], key) end
     redis.call('HDEL', KEYS[2], id)
     redis.call('HDEL', KEYS[3], id)
-    redis.call('PUBLISH', ARGV[2], 'L ' .. ARGV[1] .. ' 0 ' .. id)
+    redis.call(ARGV[3], ARGV[2], 'L ' .. ARGV[1] .. ' 0 ' .. id)
   end
 end
 return 1
@@ -111,7 +114,7 @@ return 1
 constexpr const char* kReapScript = R"(
 local gone = 0
 for _, n in ipairs(redis.call('SMEMBERS', KEYS[1])) do
-  if n == ARGV[3] or redis.call('EXISTS', ARGV[1] .. 'node:' .. n) == 0 then
+  if n == ARGV[4] or redis.call('EXISTS', ARGV[1] .. 'node:' .. n) == 0 then
     local members = ARGV[1] .. 'node:' .. n .. ':users'
     local users = redis.call('HGETALL', members)
     for i = 1, #users, 2 do
@@ -122,7 +125,7 @@ for _, n in ipairs(redis.call('SMEMBERS', KEYS[1])) do
     end
     redis.call('DEL', members, ARGV[1] .. 'node:' .. n)
     redis.call('SREM', KEYS[1], n)
-    redis.call('PUBLISH', ARGV[2], 'R ' .. n .. ' 0 ')
+    redis.call(ARGV[3], ARGV[2], 'R ' .. n .. ' 0 ')
     gone = gone + 1
   end
 end
@@ -213,21 +216,29 @@ TClusterLink::TClusterLink(asio::io_context& io, IClusterChannel& channel, std::
 {
     std::random_device random;
     FToken = std::to_string(random()) + "-" + std::to_string(random()) + "-" + std::to_string(getpid());
-    for (TRedisConnection* connection : {&FCommands, &FEvents}) {
-        connection->OnUp = [this] { OnUp(); };
-        connection->OnDown = [this] { OnDown(); };
-        connection->OnRefused = [this](const std::string& reason) {
-            if (std::exchange(FRefusalSaid, true))
-                return;
-            std::cerr << "quillo-server: Redis refused the cluster password (" << reason
-                      << "); retrying as if it were out of reach\n";
-        };
-    }
+    const auto wire = [this](auto& connection) {
+        connection.OnUp = [this] { OnUp(); };
+        connection.OnDown = [this] { OnDown(); };
+        connection.OnRefused = [this](const std::string& reason) { Refused("the cluster password", reason); };
+    };
+    wire(FCommands);
+    wire(FEvents);
+    FEvents.OnSubscribeRefused = [this](const std::string& reason) { Refused("the subscription", reason); };
+    FEvents.OnSubscribed = [this] { Register(); };
+    FEvents.OnMessage = [this](std::string_view message) { OnMessage(message); };
 }
 
 TClusterLink::~TClusterLink()
 {
     *FAlive = false;
+}
+
+void TClusterLink::Refused(const char* what, const std::string& reason)
+{
+    if (std::exchange(FRefusalSaid, true))
+        return;
+    std::cerr << "quillo-server: Redis refused " << what << " (" << reason
+              << "); retrying as if it were out of reach\n";
 }
 
 template <typename F> void TClusterLink::Run(F&& work)
@@ -286,15 +297,7 @@ void TClusterLink::OnUp()
     if (!FCommands.Up() || !FEvents.Up() || FRegistered || FResyncing)
         return;
     FResyncing = true;
-    FEvents.Subscribe({"SUBSCRIBE", FChannelName}, [this](redisReply* reply) {
-        if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 3)
-            return;
-        const std::string_view kind = ReplyText(reply->element[0]);
-        if (kind == "subscribe")
-            return Register();
-        if (kind == "message")
-            OnMessage(ReplyText(reply->element[2]));
-    });
+    FEvents.Subscribe(FChannelName);
 }
 
 void TClusterLink::Register()
@@ -317,7 +320,7 @@ void TClusterLink::ClaimName(std::chrono::steady_clock::time_point giveUpAt)
                               FEverRegistered = true;
                               ++FOwnReaps;
                               FCommands.Command({"EVAL", kReapScript, "3", Key("nodes"), Key("nicks"),
-                                                 Key("users"), FPrefix, FChannelName, FNode});
+                                                 Key("users"), FPrefix, FChannelName, PublishVerb(), FNode});
                               return RegisterUsers();
                           }
                           if (std::chrono::steady_clock::now() >= giveUpAt) {
@@ -341,14 +344,14 @@ void TClusterLink::RegisterUsers()
     const auto locals = FChannel.ClusterLocalUsers();
     std::vector<std::string> forget = {"EVAL",       kForgetScript, "3",
                                        Key("nicks"), Key("users"),  Key("node:" + FNode + ":users"),
-                                       FNode,        FChannelName};
+                                       FNode,        FChannelName,  PublishVerb()};
     for (const auto& [user, nickKey] : locals)
         forget.push_back(user.Id);
     FCommands.Command(forget);
     for (const auto& [user, nickKey] : locals)
         FCommands.Command({"EVAL", kRegisterScript, "4", Key("nicks"), Key("ids"), Key("users"),
                            Key("node:" + FNode + ":users"), user.Id, nickKey, Record(user), FNode,
-                           FChannelName});
+                           FChannelName, PublishVerb()});
     Resync();
 }
 
@@ -392,8 +395,8 @@ void TClusterLink::Refresh()
     if (FStopping)
         return;
     FCommands.Command({"EVAL", kLivenessScript, "1", Key("node:" + FNode), FToken, kLivenessMs});
-    FCommands.Command(
-        {"EVAL", kReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix, FChannelName, ""});
+    FCommands.Command({"EVAL", kReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix,
+                       FChannelName, PublishVerb(), ""});
     FRefresh.expires_after(kRefreshPeriod);
     FRefresh.async_wait([this, alive = FAlive](const asio::error_code& error) {
         if (!error && *alive && FRegistered)
@@ -470,7 +473,7 @@ void TClusterLink::Claim(TClusterUser user, std::string nickKey, TClaimDone done
             return done({});
         FCommands.Command({"EVAL", kJoinScript, "4", Key("nicks"), Key("ids"), Key("users"),
                            Key("node:" + FNode + ":users"), nickKey, user.Nick, user.Avatar,
-                           StatusToLetter(user.Status), FNode, NextSeq(), FChannelName},
+                           StatusToLetter(user.Status), FNode, NextSeq(), FChannelName, PublishVerb()},
                           [done](redisReply* reply) { done(ReadClaim(reply)); });
     });
 }
@@ -484,7 +487,7 @@ void TClusterLink::Rename(TClusterUser user, std::string oldKey, std::string new
             return done({});
         FCommands.Command({"EVAL", kRenameScript, "3", Key("nicks"), Key("users"),
                            Key("node:" + FNode + ":users"), user.Id, oldKey, newKey, Record(user), FNode,
-                           NextSeq(), FChannelName, *frame},
+                           NextSeq(), FChannelName, PublishVerb(), *frame},
                           [done](redisReply* reply) { done(ReadClaim(reply)); });
     });
 }
@@ -494,7 +497,8 @@ void TClusterLink::Left(std::string id, std::string nickKey)
     Run([this, id = std::move(id), nickKey = std::move(nickKey)] {
         if (FRegistered)
             FCommands.Command({"EVAL", kLeaveScript, "3", Key("nicks"), Key("users"),
-                               Key("node:" + FNode + ":users"), id, nickKey, FNode, NextSeq(), FChannelName});
+                               Key("node:" + FNode + ":users"), id, nickKey, FNode, NextSeq(), FChannelName,
+                               PublishVerb()});
     });
 }
 
@@ -504,7 +508,7 @@ void TClusterLink::StatusChanged(TClusterUser user, TSharedFrame frame)
         if (!FRegistered)
             return;
         FCommands.Command({"HSET", Key("users"), user.Id, Record(user)});
-        FCommands.Command({"PUBLISH", FChannelName, "F " + FNode + " " + NextSeq() + " " + *frame});
+        FCommands.Command({PublishVerb(), FChannelName, "F " + FNode + " " + NextSeq() + " " + *frame});
     });
 }
 
@@ -512,7 +516,7 @@ void TClusterLink::Publish(TSharedFrame frame)
 {
     Run([this, frame = std::move(frame)] {
         if (FRegistered)
-            FCommands.Command({"PUBLISH", FChannelName, "F " + FNode + " " + NextSeq() + " " + *frame});
+            FCommands.Command({PublishVerb(), FChannelName, "F " + FNode + " " + NextSeq() + " " + *frame});
     });
 }
 
@@ -521,7 +525,7 @@ void TClusterLink::Deliver(std::string id, TSharedFrame frame)
     Run([this, id = std::move(id), frame = std::move(frame)] {
         if (FRegistered)
             FCommands.Command(
-                {"PUBLISH", FChannelName, "T " + FNode + " " + NextSeq() + " " + id + " " + *frame});
+                {PublishVerb(), FChannelName, "T " + FNode + " " + NextSeq() + " " + id + " " + *frame});
     });
 }
 
@@ -548,7 +552,7 @@ void TClusterLink::Stop(std::function<void()> done)
             call();
         };
         FCommands.Command({"EVAL", kReapScript, "3", Key("nodes"), Key("nicks"), Key("users"), FPrefix,
-                           FChannelName, FNode},
+                           FChannelName, PublishVerb(), FNode},
                           [this, finish](redisReply*) { asio::post(FIo, finish); });
         FRetry.expires_after(kStopWait);
         FRetry.async_wait([finish](const asio::error_code& error) {

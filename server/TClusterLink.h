@@ -2,6 +2,7 @@
 
 #include "ServerFrames.h"
 #include "TRedisConnection.h"
+#include "TRedisSubscriber.h"
 #include "Types.h"
 
 #include <asio/io_context.hpp>
@@ -99,6 +100,9 @@ private:
     std::string NextSeq() { return std::to_string(++FSeq); }
     std::string Key(std::string_view name) const { return FPrefix + std::string(name); }
     template <typename F> void Run(F&& work);
+    void Refused(const char* what, const std::string& reason);
+    // The verb whose messages reach every node's subscription, as this node's connection found it.
+    std::string PublishVerb() const { return FEvents.PublishCommand(); }
 
     asio::io_context& FIo;
     IClusterChannel& FChannel;
@@ -107,7 +111,7 @@ private:
     std::string FPrefix;
     std::string FChannelName;
     TRedisConnection FCommands;
-    TRedisConnection FEvents;
+    TRedisSubscriber FEvents;
     asio::steady_timer FRetry;
     asio::steady_timer FRefresh;
     std::chrono::milliseconds FBackoff{100};

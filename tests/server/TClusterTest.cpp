@@ -393,8 +393,9 @@ TEST_F(TClusterTest, ASkippedEventNumberMakesTheNodeReadTheRosterAnew)
     auto ann = Client(1);
     ann->Login("Ann");
     const auto publish = [this](const std::string& message) {
-        TChild(std::vector<std::string>{REDIS_CLI, "-s", FSocket, "PUBLISH", "quillo:{main}:events", message},
-               true);
+        TChild(
+            std::vector<std::string>{REDIS_CLI, "-s", FSocket, "SPUBLISH", "quillo:{main}:events", message},
+            true);
     };
     // A user whom only the events announce (Redis' roster never held it).
     publish(std::string("J ghost 1 7") + GS + "Ghost" + GS + "cat.gif" + GS + StatusToLetter(usNormal) + GS +
