@@ -167,6 +167,13 @@ protected:
         return path;
     }
 
+    // redis-cli's first line of answer.
+    std::string Redis(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {REDIS_CLI, "-s", FSocket});
+        return TChild(args, true).Line();
+    }
+
     std::unique_ptr<TTestClient> Client(int node)
     {
         return std::make_unique<TTestClient>("127.0.0." + std::to_string(node), FPorts[node]);
@@ -365,26 +372,95 @@ TEST_F(TClusterTest, NodeRestartedAtOnceDropsTheUsersOfItsLastRun)
 
 TEST_F(TClusterTest, DroppedSubscriberReadsTheRosterAnew)
 {
-    StartNode(1);
-    StartNode(2);
-    auto ann = Client(1);
-    ann->Login("Ann");
-    auto bob = Client(2);
-    bob->Login("Bob");
-    auto carl = Client(2);
-    carl->Login("Carl");
-    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2") + RS + User("Carl", "3"))));
-    // As Redis does to a subscriber past its output buffer limit; the leave goes out meanwhile.
-    TChild(std::vector<std::string>{REDIS_CLI, "-s", FSocket, "CLIENT", "KILL", "TYPE", "pubsub"}, true);
-    carl->Close();
-    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
-    // Bob's node lost its subscription too: lines cross again once it is back.
-    bool crossed = false;
-    for (int i = 0; i < 50 && !crossed; ++i) {
-        bob->Send(BuildLine(mkShout, kFont, "Bob", "still here " + std::to_string(i)));
-        crossed = ann->ReadUntil(4, 4, 200ms).has_value();
+    // Small events fit a subscriber's reply buffer; one past it is queued for the client, which
+    // then goes over the hard limit at once, however fast the node reads.
+    const std::string big = "X ghost 0 " + std::string(64 << 10, 'x');
+    const std::string log = FFolder + "/redis.log";
+    const struct
+    {
+        const char* Name;
+        std::vector<std::string> RedisArgs;
+        std::vector<std::string> Drop;
+        bool CountInLog; // else the drop's answer is the number of clients dropped
+    } cases[] = {
+        {"killed as a pubsub client", {}, {"CLIENT", "KILL", "TYPE", "pubsub"}, false},
+        {"past its output buffer limit",
+         {"--client-output-buffer-limit", "pubsub 32kb 0 0", "--logfile", log},
+         {"SPUBLISH", "quillo:{main}:events", big},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FNodes.clear();
+        FRedis.reset();
+        StartRedis(c.RedisArgs);
+        StartNode(1);
+        StartNode(2);
+        auto ann = Client(1);
+        ann->Login("Ann");
+        auto bob = Client(2);
+        bob->Login("Bob");
+        auto carl = Client(2);
+        carl->Login("Carl");
+        ASSERT_TRUE(
+            ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2") + RS + User("Carl", "3"))));
+        // The leave goes out while the subscribers are gone or coming back.
+        const std::string dropped = Redis(c.Drop);
+        carl->Close();
+        if (c.CountInLog) {
+            std::ifstream file(log);
+            int count = 0;
+            for (std::string line; std::getline(file, line);)
+                count += line.find("output buffer limits") != std::string::npos;
+            EXPECT_EQ(count, 2);
+        } else {
+            EXPECT_EQ(dropped, "2");
+        }
+        EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+        // Bob's node lost its subscription too: lines cross again once it is back.
+        bool crossed = false;
+        for (int i = 0; i < 50 && !crossed; ++i) {
+            bob->Send(BuildLine(mkShout, kFont, "Bob", "still here " + std::to_string(i)));
+            crossed = ann->ReadUntil(4, 4, 200ms).has_value();
+        }
+        EXPECT_TRUE(crossed);
     }
-    EXPECT_TRUE(crossed);
+}
+
+TEST_F(TClusterTest, EventsGoOverTheShardedChannelOrThePlainOneWhereRedisHasNone)
+{
+    const struct
+    {
+        const char* Name;
+        std::vector<std::string> RedisArgs;
+        const char* Subscribers; // the PUBSUB count the nodes' subscriptions show in
+    } cases[] = {
+        {"Redis 7", {}, "SHARDNUMSUB"},
+        {"sharded commands renamed away",
+         {"--rename-command", "SSUBSCRIBE", "", "--rename-command", "SPUBLISH", ""},
+         "NUMSUB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FNodes.clear();
+        FRedis.reset();
+        StartRedis(c.RedisArgs);
+        StartNode(1);
+        StartNode(2);
+        EXPECT_EQ(Redis({"EVAL", "return redis.call('PUBSUB', ARGV[1], KEYS[1])[2]", "1",
+                         "quillo:{main}:events", c.Subscribers}),
+                  "2");
+        // Published from a script (the join, the leave) and from the node (the line).
+        auto ann = Client(1);
+        ann->Login("Ann");
+        auto bob = Client(2);
+        bob->Login("Bob");
+        EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+        bob->Send(BuildLine(mkShout, kFont, "Bob", "hello"));
+        EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: hello")));
+        bob->Close();
+        EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1"))));
+    }
 }
 
 TEST_F(TClusterTest, ASkippedEventNumberMakesTheNodeReadTheRosterAnew)
