@@ -103,6 +103,7 @@ protected:
         ASSERT_NE(mkdtemp(folder), nullptr);
         FFolder = folder;
         FSocket = FFolder + "/redis.sock";
+        FClusterAddress = "unix:" + FSocket;
         StartRedis();
     }
 
@@ -152,7 +153,7 @@ protected:
     {
         const std::string address = "127.0.0." + std::to_string(n);
         std::vector<std::string> args = {
-            QUILLO_SERVER, "--listen", address + ":" + std::to_string(port), "--cluster", "unix:" + FSocket,
+            QUILLO_SERVER, "--listen", address + ":" + std::to_string(port), "--cluster", FClusterAddress,
             "--threads",   "2"};
         if (named)
             args.insert(args.end(), {"--node", "n" + std::to_string(n)});
@@ -181,6 +182,7 @@ protected:
 
     std::string FFolder;
     std::string FSocket;
+    std::string FClusterAddress; // what the nodes are given; Redis' Unix socket unless a test says
     std::unique_ptr<TChild> FRedis;
     std::vector<std::unique_ptr<TChild>> FNodes;
     std::vector<std::uint16_t> FPorts;
@@ -429,15 +431,27 @@ TEST_F(TClusterTest, DroppedSubscriberReadsTheRosterAnew)
 
 TEST_F(TClusterTest, EventsGoOverTheShardedChannelOrThePlainOneWhereRedisHasNone)
 {
+    // Every other test reaches Redis over its Unix socket: here one case goes over TCP.
+    std::uint16_t port = 0;
+    {
+        asio::io_context io;
+        asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+        port = probe.local_endpoint().port();
+    }
     const struct
     {
         const char* Name;
         std::vector<std::string> RedisArgs;
+        std::string Address;     // the nodes', empty for the Unix socket
         const char* Subscribers; // the PUBSUB count the nodes' subscriptions show in
     } cases[] = {
-        {"Redis 7", {}, "SHARDNUMSUB"},
+        {"Redis 7, over TCP",
+         {"--port", std::to_string(port), "--bind", "127.0.0.1"},
+         "redis://127.0.0.1:" + std::to_string(port),
+         "SHARDNUMSUB"},
         {"sharded commands renamed away",
          {"--rename-command", "SSUBSCRIBE", "", "--rename-command", "SPUBLISH", ""},
+         "",
          "NUMSUB"},
     };
     for (const auto& c : cases) {
@@ -445,6 +459,7 @@ TEST_F(TClusterTest, EventsGoOverTheShardedChannelOrThePlainOneWhereRedisHasNone
         FNodes.clear();
         FRedis.reset();
         StartRedis(c.RedisArgs);
+        FClusterAddress = c.Address.empty() ? "unix:" + FSocket : c.Address;
         StartNode(1);
         StartNode(2);
         EXPECT_EQ(Redis({"EVAL", "return redis.call('PUBSUB', ARGV[1], KEYS[1])[2]", "1",
