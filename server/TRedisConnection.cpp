@@ -98,28 +98,12 @@ void TRedisConnection::Command(const std::vector<std::string>& args, TReplyHandl
     Send(args, Replied, new TReplyHandler(std::move(done)));
 }
 
-void TRedisConnection::Subscribe(const std::vector<std::string>& args, TReplyHandler onMessage)
-{
-    if (!FContext)
-        return;
-    FOnMessage = std::move(onMessage);
-    // hiredis keeps a subscription's callback data for every message: it is ours, never freed by it.
-    Send(args, Published, nullptr);
-}
-
 void TRedisConnection::Replied(redisAsyncContext* context, void* reply, void* handler)
 {
     std::unique_ptr<TReplyHandler> done(static_cast<TReplyHandler*>(handler));
     auto* self = static_cast<TRedisConnection*>(context->data);
     if (*done && self && !self->FClosing)
         (*done)(static_cast<redisReply*>(reply));
-}
-
-void TRedisConnection::Published(redisAsyncContext* context, void* reply, void*)
-{
-    auto* self = static_cast<TRedisConnection*>(context->data);
-    if (reply && self && !self->FClosing && self->FOnMessage)
-        self->FOnMessage(static_cast<redisReply*>(reply));
 }
 
 void TRedisConnection::Connected(const redisAsyncContext* context, int status)

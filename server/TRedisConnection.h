@@ -13,6 +13,7 @@ struct redisReply;
 
 // One hiredis asynchronous connection driven by an Asio loop: hiredis' socket is waited on with a
 // stream descriptor, so Redis traffic needs no event library of its own. All calls on that loop.
+// Commands only: a subscription goes over TRedisSubscriber, which takes sharded pushes.
 class TRedisConnection
 {
 public:
@@ -34,8 +35,6 @@ public:
 
     // Commands sent on one connection are answered in order; they are written in batches.
     void Command(const std::vector<std::string>& args, TReplyHandler done = {});
-    // Every message of the subscription goes to `onMessage` (the raw reply array).
-    void Subscribe(const std::vector<std::string>& args, TReplyHandler onMessage);
 
     std::function<void()> OnUp;
     std::function<void()> OnDown;
@@ -52,7 +51,6 @@ private:
     static void Disconnected(const redisAsyncContext* context, int status);
     static void Replied(redisAsyncContext* context, void* reply, void* handler);
     static void Authed(redisAsyncContext* context, void* reply, void*);
-    static void Published(redisAsyncContext* context, void* reply, void* handler);
     void WaitRead();
     void WaitWrite();
     void Lost();
@@ -71,5 +69,4 @@ private:
     bool FWantRead = false, FWantWrite = false, FReading = false, FWriting = false;
     bool FUp = false;
     bool FClosing = false;
-    TReplyHandler FOnMessage;
 };
