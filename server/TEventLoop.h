@@ -83,6 +83,9 @@ public:
     // Bytes queued or written on this loop, passed on to the shared total in steps.
     void ChargeQueued(std::int64_t delta);
     TBackPressure& Pressure() { return FPressure; }
+    // The write copies of this loop's sessions whose writes are under way, in bytes.
+    std::size_t CopyHeld() const { return FCopyHeld; }
+    void ChargeCopy(std::ptrdiff_t delta) { FCopyHeld += static_cast<std::size_t>(delta); }
     // Scratch space for reads: one per loop, whatever the number of clients.
     std::span<char> ReadBuffer() { return FReadBuffer; }
 
@@ -125,5 +128,6 @@ private:
     std::vector<std::shared_ptr<TSession>> FHeld;
     asio::steady_timer FHoldTimer;
     std::int64_t FQueuedDelta = 0;
+    std::size_t FCopyHeld = 0;
     std::array<char, 64 * 1024> FReadBuffer{};
 };

@@ -41,6 +41,9 @@ struct TServerOptions
     std::size_t MaxQueuedBytes = 16u << 20;
     // All queues together, each frame charged once per queue: an upper bound of their memory.
     std::size_t MaxTotalQueuedBytes = std::size_t{1} << 30;
+    // Short frames are copied together for a write; the copies of one loop's writes under way stay
+    // below this, past which writes go out from the shared frames, so slow readers cost no copy.
+    std::size_t WriteCopiesPerLoop = 16u << 20;
     // How long a closing connection may take to read its last frame before it is cut.
     std::chrono::milliseconds CloseGrace{2000};
     // Plain listening; off when only --listen-tls is given.

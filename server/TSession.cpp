@@ -295,7 +295,8 @@ void TSession::Flush()
     FFlushRequested = false;
     if (FWriting || FState == TState::Closed || FHandshaking)
         return;
-    const std::vector<TSharedFrame>& batch = FQueue.TakeBatch(kBatchFrames, CopyLimit(), kCopiedPerWrite);
+    const std::size_t copyBelow = CopyLimit();
+    const std::vector<TSharedFrame>& batch = FQueue.TakeBatch(kBatchFrames, copyBelow, kCopiedPerWrite);
     if (batch.empty()) {
         if (FState == TState::Closing && !FSentFin) {
             FSentFin = true;
@@ -304,7 +305,9 @@ void TSession::Flush()
         }
         return;
     }
-    GatherBatch(batch);
+    GatherBatch(batch, copyBelow);
+    FCopyCharged = FCopy.capacity();
+    FLoop.ChargeCopy(static_cast<std::ptrdiff_t>(FCopyCharged));
     FWriting = true;
     FLastProgress = TClock::now();
     auto done = [self = shared_from_this()](const asio::error_code& error, std::size_t) {
@@ -318,15 +321,18 @@ void TSession::Flush()
 
 std::size_t TSession::CopyLimit() const
 {
-    return FTls ? std::numeric_limits<std::size_t>::max() : kCopyBelow;
+    if (FTls)
+        return std::numeric_limits<std::size_t>::max();
+    // A crowd of slow readers would each hold a copy while its write waits: past the loop's bound,
+    // writes go out from the shared frames themselves, more pieces for no memory.
+    return FLoop.CopyHeld() < FServer.Options().WriteCopiesPerLoop ? kCopyBelow : 0;
 }
 
-void TSession::GatherBatch(const std::vector<TSharedFrame>& batch)
+void TSession::GatherBatch(const std::vector<TSharedFrame>& batch, std::size_t copyBelow)
 {
     // One piece per run of small frames: the kernel pays per piece and sendmsg takes at most 64,
     // while copying a short line costs next to nothing. The copies never move once reserved.
     // TLS encrypts one piece per record anyway: everything is copied into one, for full records.
-    const std::size_t copyBelow = CopyLimit();
     std::size_t small = 0;
     for (const TSharedFrame& frame : batch)
         small += frame->size() < copyBelow ? frame->size() : 0;
@@ -354,13 +360,14 @@ void TSession::GatherBatch(const std::vector<TSharedFrame>& batch)
 void TSession::OnWritten(const asio::error_code& error)
 {
     FWriting = false;
+    FLoop.ChargeCopy(-static_cast<std::ptrdiff_t>(FCopyCharged));
+    FCopyCharged = 0;
     const std::size_t before = FQueue.Bytes();
     FQueue.BatchDone();
     ChargeSince(before);
-    // Nothing more to write: no scratch is kept, so thousands of idle clients cost none. A single
-    // frame larger than the cap (TLS copies every frame) is not kept either.
-    if (FCopy.capacity() > kCopiedPerWrite || FQueue.Empty())
-        std::string().swap(FCopy);
+    // No scratch is kept between writes, so thousands of clients cost none and the loop's count of
+    // copies is exact.
+    std::string().swap(FCopy);
     if (FState == TState::Closed)
         return;
     if (error)

@@ -115,7 +115,7 @@ private:
     void RequestFlush();
     // Frames below this size are copied into the batch's scratch.
     std::size_t CopyLimit() const;
-    void GatherBatch(const std::vector<TSharedFrame>& batch);
+    void GatherBatch(const std::vector<TSharedFrame>& batch, std::size_t copyBelow);
     // Forgets what waits and closes with the error: for a client that does not read.
     void Cut(std::string_view text);
     void ChargeSince(std::size_t bytesBefore);
@@ -140,7 +140,8 @@ private:
     TFrameBuffer FFrames;
     TOutboundQueue FQueue;
     std::vector<asio::const_buffer> FBuffers;
-    std::string FCopy; // small frames of the batch, back to back
+    std::string FCopy;            // small frames of the batch, back to back
+    std::size_t FCopyCharged = 0; // FCopy's share of the loop's copies while the write is under way
     std::shared_ptr<TSenderLoad> FLoad;
     TClock::time_point FLastProgress; // the last write begun or finished
     // Line budget: tokens for lines, refilled at the line rate up to the burst.

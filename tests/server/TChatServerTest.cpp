@@ -23,9 +23,18 @@ std::string Error(const std::string& text)
 
 const std::string kFont = "Arial|0|10|b";
 
-class TChatServerTest : public ::testing::Test
+// Each runs with short frames copied together for a write (the parameter: the loop's bound of
+// copies), and again with every frame written from its shared buffer, as past that bound.
+class TChatServerTest : public ::testing::TestWithParam<std::size_t>
 {
 protected:
+    static TServerOptions Options()
+    {
+        TServerOptions options = TServerHarness::FastOptions();
+        options.WriteCopiesPerLoop = GetParam();
+        return options;
+    }
+
     // Ann (Id 1) and Bob (Id 2), both past their login frames.
     void LoginPair()
     {
@@ -42,12 +51,15 @@ protected:
         EXPECT_EQ(client.ReadFrame(), Frame(4, 2, marker));
     }
 
-    TServerHarness FServer;
+    TServerHarness FServer{Options()};
     std::unique_ptr<TTestClient> FAnn;
     std::unique_ptr<TTestClient> FBob;
 };
 
-TEST_F(TChatServerTest, LoginFlowFramesByteForByte)
+INSTANTIATE_TEST_SUITE_P(Writes, TChatServerTest, ::testing::Values(TServerOptions().WriteCopiesPerLoop, 0),
+                         [](const auto& info) { return info.param == 0 ? "Uncopied" : "Copied"; });
+
+TEST_P(TChatServerTest, LoginFlowFramesByteForByte)
 {
     TTestClient ann(FServer.Port());
     EXPECT_EQ(ann.Login("Ann", "Hello!", "Bye!"),
@@ -67,7 +79,7 @@ TEST_F(TChatServerTest, LoginFlowFramesByteForByte)
     EXPECT_EQ(ann.ReadFrame(), Frame(4, 9, User("Ann", "1")));
 }
 
-TEST_F(TChatServerTest, IdsAreNotReused)
+TEST_P(TChatServerTest, IdsAreNotReused)
 {
     LoginPair();
     FBob->Close();
@@ -78,7 +90,7 @@ TEST_F(TChatServerTest, IdsAreNotReused)
     EXPECT_EQ(frames[2], Frame(4, 9, User("Ann", "1") + RS + User("Carl", "3")));
 }
 
-TEST_F(TChatServerTest, LinesReachEveryoneIncludingTheSender)
+TEST_P(TChatServerTest, LinesReachEveryoneIncludingTheSender)
 {
     LoginPair();
     const struct
@@ -100,7 +112,7 @@ TEST_F(TChatServerTest, LinesReachEveryoneIncludingTheSender)
     }
 }
 
-TEST_F(TChatServerTest, LinesNotNamingTheSenderAreRefused)
+TEST_P(TChatServerTest, LinesNotNamingTheSenderAreRefused)
 {
     LoginPair();
     const std::string notOwn = "Line not relayed: a line must begin with your own nick name and \": \".";
@@ -129,7 +141,7 @@ TEST_F(TChatServerTest, LinesNotNamingTheSenderAreRefused)
     }
 }
 
-TEST_F(TChatServerTest, RequestsAndPrivatesGoOnlyToTheAddressee)
+TEST_P(TChatServerTest, RequestsAndPrivatesGoOnlyToTheAddressee)
 {
     LoginPair();
     FAnn->Send(BuildRequest("2"));
@@ -146,7 +158,7 @@ TEST_F(TChatServerTest, RequestsAndPrivatesGoOnlyToTheAddressee)
 // Lines reach each loop's members a round at a time; a frame to one client in between must still
 // come after the lines handled before it and before those handled after it, for that client and
 // for the others, however many such frames a round holds.
-TEST_F(TChatServerTest, FramesToOneClientKeepTheirPlaceAmongTheLines)
+TEST_P(TChatServerTest, FramesToOneClientKeepTheirPlaceAmongTheLines)
 {
     LoginPair();
     const auto line = [](const char* text) { return BuildLine(mkWhisper, kFont, "Ann", text); };
@@ -249,7 +261,7 @@ TEST(TChatServerJoinTest, NewcomersGetTheLinesFromTheirEntryOnAndNoneBefore)
     }
 }
 
-TEST_F(TChatServerTest, UserInfoAndStateAreRebroadcastWithTheSendersId)
+TEST_P(TChatServerTest, UserInfoAndStateAreRebroadcastWithTheSendersId)
 {
     LoginPair();
     FAnn->Send(BuildUserInfo("Anna", "dog.gif"));
@@ -272,7 +284,7 @@ TEST_F(TChatServerTest, UserInfoAndStateAreRebroadcastWithTheSendersId)
                                                User("Bob", "2", "a") + RS + User("Carl", "3")));
 }
 
-TEST_F(TChatServerTest, RefusedConnectionsGetAnErrorFrameThenClose)
+TEST_P(TChatServerTest, RefusedConnectionsGetAnErrorFrameThenClose)
 {
     TTestClient ann(FServer.Port());
     ann.Login("Ann");
