@@ -192,6 +192,13 @@ std::optional<TEvent> ParseEvent(std::string_view message)
     event.Payload = message.substr(seqEnd + 1);
     return event;
 }
+// A frame from another node goes to the clients as it is: anything but exactly one whole frame
+// would break their framing of all that follows it.
+bool IsOneFrame(std::string_view frame)
+{
+    return frame.size() >= 3 && frame.find(US) == frame.size() - 1;
+}
+
 // The claim scripts answer {1, value} when the nick was won and {0, the holder's record} when not.
 TClusterLink::TClaim ReadClaim(redisReply* reply)
 {
@@ -445,11 +452,12 @@ void TClusterLink::Apply(std::string_view message)
     }
     switch (event->Kind) {
     case 'F':
-        FChannel.ClusterFrame(ShareFrame(std::string(event->Payload)));
+        if (IsOneFrame(event->Payload))
+            FChannel.ClusterFrame(ShareFrame(std::string(event->Payload)));
         break;
     case 'T': {
         const std::size_t space = event->Payload.find(' ');
-        if (space != std::string_view::npos)
+        if (space != std::string_view::npos && IsOneFrame(event->Payload.substr(space + 1)))
             FChannel.ClusterDeliver(std::string(event->Payload.substr(0, space)),
                                     ShareFrame(std::string(event->Payload.substr(space + 1))));
         break;

@@ -501,6 +501,27 @@ TEST_F(TClusterTest, ASkippedEventNumberMakesTheNodeReadTheRosterAnew)
     EXPECT_EQ(Count(ann->Received(), ServerLine("after the gap")), 1u);
 }
 
+// What another node relays goes to the clients as it is, so only one whole frame may pass: a
+// broken one would run into the next frame a client gets.
+TEST_F(TClusterTest, ARelayedFrameThatIsNotOneWholeFrameIsDropped)
+{
+    StartNode(1);
+    auto ann = Client(1);
+    ann->Login("Ann");
+    const std::string line = ServerLine("broken");
+    const std::string cases[] = {
+        "F ghost 0 " + line.substr(0, line.size() - 1), // no end
+        "F ghost 0 " + line + line,                     // two
+        "F ghost 0 " + std::string(1, US),
+        "T ghost 0 1 " + line.substr(0, line.size() - 1),
+        "T ghost 0 1 " + line + line,
+    };
+    for (const std::string& message : cases)
+        EXPECT_EQ(Redis({"SPUBLISH", "quillo:{main}:events", message}), "1");
+    Redis({"SPUBLISH", "quillo:{main}:events", "T ghost 0 1 " + ServerLine("whole")});
+    EXPECT_EQ(ann->ReadFrame(), ServerLine("whole"));
+}
+
 TEST_F(TClusterTest, ASecondLiveNodeOfOneNameIsRefused)
 {
     StartNode(1);
