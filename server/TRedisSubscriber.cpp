@@ -26,6 +26,18 @@ bool IsPush(const redisReply* reply, std::string_view kind, std::string_view cha
            Text(reply->element[0]) == kind && Text(reply->element[1]) == channel;
 }
 
+// hiredis 0.14 allocates an array's element table as soon as it has read the count, so a dozen
+// bytes could ask for gigabytes, past any bound on the bytes. No reply a subscriber takes has more
+// than three elements; a longer array fails the reader at its count, as an allocation that failed.
+constexpr int kMaxElements = 3;
+
+void* CreateArray(const redisReadTask* task, int elements)
+{
+    if (elements < 0 || elements > kMaxElements)
+        return nullptr;
+    return static_cast<const redisReplyObjectFunctions*>(task->privdata)->createArray(task, elements);
+}
+
 struct TReplyFree
 {
     void operator()(redisReply* reply) const { freeReplyObject(reply); }
@@ -34,7 +46,16 @@ struct TReplyFree
 
 struct TRedisSubscriber::TLine
 {
-    explicit TLine(asio::io_context& io) : Socket(io), Resolver(io) {}
+    explicit TLine(asio::io_context& io) : Socket(io), Resolver(io)
+    {
+        if (!Reader)
+            return;
+        Defaults = *Reader->fn;
+        Guarded = Defaults;
+        Guarded.createArray = CreateArray;
+        Reader->fn = &Guarded;
+        Reader->privdata = &Defaults;
+    }
     ~TLine()
     {
         if (Reader)
@@ -47,6 +68,8 @@ struct TRedisSubscriber::TLine
     asio::ip::tcp::resolver Resolver;
     asio::ip::tcp::resolver::results_type Addresses;
     redisReader* Reader = redisReaderCreate();
+    redisReplyObjectFunctions Defaults{}; // hiredis' own, which the guarded ones call on to
+    redisReplyObjectFunctions Guarded{};
     std::array<char, 16384> Buffer;
     std::string Outbox;         // commands waiting for the write in progress
     std::string Writing;        // the write in progress

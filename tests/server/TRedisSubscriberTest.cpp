@@ -240,6 +240,8 @@ TEST_F(TRedisSubscriberTest, RefusalsAndRepliesASubscriberDoesNotExpectLoseTheCo
          {{kSharded, {kShardedDone, Array({Bulk("sunsubscribe"), Bulk("ch"), ":0\r\n"})}}},
          lost},
         {"not RESP", "", {{kSharded, {kShardedDone, "!boom\r\n"}}}, lost},
+        // Lost at the count, before the element table is allocated: no more bytes come.
+        {"an array longer than a subscriber takes", "", {{kSharded, {kShardedDone, "*2000000\r\n"}}}, lost},
         {"a reply unfinished past the bound",
          "",
          {{kSharded,
