@@ -143,22 +143,34 @@ void TLoadRun::ReportIdle(double joinSeconds)
     const double holdSeconds = SecondsSince(holdStart);
     const auto server = ReadProcessStats(FOptions.ServerPid).value_or(TProcessStats{});
     std::uint64_t keepAlives = 0;
-    std::uint64_t smallestRoster = UINT64_MAX;
+    std::vector<std::pair<int, std::uint64_t>> lists;
     for (auto& shard : FShards) {
         keepAlives += shard->KeepAlivesSent();
-        smallestRoster = std::min(smallestRoster, shard->SmallestRoster());
+        shard->RosterSizes(lists);
     }
+    // The smallest alone cannot tell one client left behind from a list not yet due for everyone.
+    std::uint64_t smallestRoster = lists.empty() ? 0 : UINT64_MAX, largestRoster = 0;
+    for (const auto& [client, size] : lists) {
+        smallestRoster = std::min(smallestRoster, size);
+        largestRoster = std::max(largestRoster, size);
+    }
+    int shortLists = 0;
+    for (const auto& [client, size] : lists)
+        if (size < largestRoster && ++shortLists <= 5)
+            std::fprintf(stderr, "SHORT label=%s client=%d list=%llu largest=%llu\n", FOptions.Label.c_str(),
+                         client, static_cast<unsigned long long>(size),
+                         static_cast<unsigned long long>(largestRoster));
     // The hold alone: joining costs far more than holding and would hide it.
     const double holdCpu = server.CpuSeconds - serverBefore.CpuSeconds;
-    std::printf(
-        "RESULT label=%s dialect=%s mode=idle clients=%d joined=%d failed=%d closed_while_held=%d "
-        "join_s=%.2f settle_s=%.1f smallest_user_list=%llu server_rss_mb=%.1f server_peak_rss_mb=%.1f "
-        "server_cpu_s=%.2f hold_s=%.2f keepalives_per_s=%.0f hold_server_cpu_s=%.2f "
-        "hold_server_cores=%.3f\n",
-        FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, Joined.load(), Failed.load(),
-        Closed.load(), joinSeconds, settleSeconds, static_cast<unsigned long long>(smallestRoster),
-        server.RssMb, server.PeakRssMb, server.CpuSeconds, holdSeconds,
-        static_cast<double>(keepAlives) / holdSeconds, holdCpu, holdCpu / holdSeconds);
+    std::printf("RESULT label=%s dialect=%s mode=idle clients=%d joined=%d failed=%d closed_while_held=%d "
+                "join_s=%.2f settle_s=%.1f smallest_user_list=%llu short_user_lists=%d server_rss_mb=%.1f "
+                "server_peak_rss_mb=%.1f "
+                "server_cpu_s=%.2f hold_s=%.2f keepalives_per_s=%.0f hold_server_cpu_s=%.2f "
+                "hold_server_cores=%.3f\n",
+                FOptions.Label.c_str(), FDialect->Name(), FOptions.Clients, Joined.load(), Failed.load(),
+                Closed.load(), joinSeconds, settleSeconds, static_cast<unsigned long long>(smallestRoster),
+                shortLists, server.RssMb, server.PeakRssMb, server.CpuSeconds, holdSeconds,
+                static_cast<double>(keepAlives) / holdSeconds, holdCpu, holdCpu / holdSeconds);
     std::fflush(stdout);
 }
 

@@ -153,12 +153,10 @@ std::uint64_t TLoadShard::FloodSent() const
     return sent;
 }
 
-std::uint64_t TLoadShard::SmallestRoster() const
+void TLoadShard::RosterSizes(std::vector<std::pair<int, std::uint64_t>>& sizes) const
 {
-    std::uint64_t smallest = UINT64_MAX;
     for (const auto& client : FClients)
-        smallest = std::min(smallest, client->RosterSize());
-    return FClients.empty() ? 0 : smallest;
+        sizes.emplace_back(client->Index(), client->RosterSize());
 }
 
 void TLoadShard::OnForeignLine(std::uint64_t gap)

@@ -40,7 +40,8 @@ public:
     void StopReading();
     std::vector<int> NativeHandles() const;
     std::uint64_t FloodSent() const;
-    std::uint64_t SmallestRoster() const;
+    // Each client's index and the size of the last user list it holds.
+    void RosterSizes(std::vector<std::pair<int, std::uint64_t>>& sizes) const;
     bool Holds(int client) const
     {
         return client >= FFirstClient && client < FFirstClient + static_cast<int>(FClients.size());
