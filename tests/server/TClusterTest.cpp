@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -175,6 +176,17 @@ protected:
         return TChild(args, true).Line();
     }
 
+    // Ann on node 1 and Bob on node 2, once Ann's list holds them both.
+    std::pair<std::unique_ptr<TTestClient>, std::unique_ptr<TTestClient>> AnnAndBob()
+    {
+        auto ann = Client(1);
+        ann->Login("Ann");
+        auto bob = Client(2);
+        bob->Login("Bob");
+        EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+        return {std::move(ann), std::move(bob)};
+    }
+
     std::unique_ptr<TTestClient> Client(int node)
     {
         return std::make_unique<TTestClient>("127.0.0." + std::to_string(node), FPorts[node]);
@@ -262,11 +274,7 @@ TEST_F(TClusterTest, OnlyNodesWithThePasswordJoin)
     const std::string right = WriteFile("right", "s3cret pass\n");
     StartNode(1, 0, true, {"--cluster-password-file", right});
     StartNode(2, 0, true, {"--cluster-password-file", right});
-    auto ann = Client(1);
-    ann->Login("Ann");
-    auto bob = Client(2);
-    bob->Login("Bob");
-    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    auto [ann, bob] = AnnAndBob();
     bob->Send(BuildLine(mkShout, kFont, "Bob", "hello"));
     EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: hello")));
 
@@ -303,11 +311,7 @@ TEST_F(TClusterTest, UnnamedNodesOnOnePortOfOneMachineAreApart)
 {
     const std::uint16_t port = StartNode(1, 0, false);
     StartNode(2, port, false);
-    auto ann = Client(1);
-    ann->Login("Ann");
-    auto bob = Client(2);
-    bob->Login("Bob");
-    EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    auto [ann, bob] = AnnAndBob();
     bob->Send(BuildLine(mkShout, kFont, "Bob", "hello"));
     EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: hello")));
 }
@@ -339,11 +343,7 @@ TEST_F(TClusterTest, KilledNodeTakesOnlyItsUsers)
 {
     StartNode(1);
     StartNode(2);
-    auto ann = Client(1);
-    ann->Login("Ann");
-    auto bob = Client(2);
-    bob->Login("Bob");
-    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    auto [ann, bob] = AnnAndBob();
     FNodes[2]->Kill(SIGKILL);
     EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1")), 10s));
     EXPECT_EQ(Count(ann->Received(), ServerLine("Bob left the chat.")), 1u);
@@ -362,11 +362,7 @@ TEST_F(TClusterTest, NodeRestartedAtOnceDropsTheUsersOfItsLastRun)
 {
     StartNode(1);
     StartNode(2);
-    auto ann = Client(1);
-    ann->Login("Ann");
-    auto bob = Client(2);
-    bob->Login("Bob");
-    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    auto [ann, bob] = AnnAndBob();
     FNodes[2]->Kill(SIGKILL);
     StartNode(2); // its liveness key never runs out
     EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1")), 2s));
@@ -466,11 +462,7 @@ TEST_F(TClusterTest, EventsGoOverTheShardedChannelOrThePlainOneWhereRedisHasNone
                          "quillo:{main}:events", c.Subscribers}),
                   "2");
         // Published from a script (the join, the leave) and from the node (the line).
-        auto ann = Client(1);
-        ann->Login("Ann");
-        auto bob = Client(2);
-        bob->Login("Bob");
-        EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+        auto [ann, bob] = AnnAndBob();
         bob->Send(BuildLine(mkShout, kFont, "Bob", "hello"));
         EXPECT_TRUE(ann->WaitFor(Frame(4, 4, "Bob: hello")));
         bob->Close();
@@ -484,9 +476,7 @@ TEST_F(TClusterTest, ASkippedEventNumberMakesTheNodeReadTheRosterAnew)
     auto ann = Client(1);
     ann->Login("Ann");
     const auto publish = [this](const std::string& message) {
-        TChild(
-            std::vector<std::string>{REDIS_CLI, "-s", FSocket, "SPUBLISH", "quillo:{main}:events", message},
-            true);
+        Redis({"SPUBLISH", "quillo:{main}:events", message});
     };
     // A user whom only the events announce (Redis' roster never held it).
     publish(std::string("J ghost 1 7") + GS + "Ghost" + GS + "cat.gif" + GS + StatusToLetter(usNormal) + GS +
@@ -540,11 +530,7 @@ TEST_F(TClusterTest, CleanStopRemovesItsUsersAtOnce)
 {
     StartNode(1);
     StartNode(2);
-    auto ann = Client(1);
-    ann->Login("Ann");
-    auto bob = Client(2);
-    bob->Login("Bob");
-    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    auto [ann, bob] = AnnAndBob();
     FNodes[2]->Kill(SIGTERM);
     // Well before the liveness key would have run out.
     EXPECT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1")), 1500ms));
@@ -554,11 +540,7 @@ TEST_F(TClusterTest, RedisRestartMidTraffic)
 {
     StartNode(1);
     StartNode(2);
-    auto ann = Client(1);
-    ann->Login("Ann");
-    auto bob = Client(2);
-    bob->Login("Bob");
-    ASSERT_TRUE(ann->WaitFor(Frame(4, 9, User("Ann", "1") + RS + User("Bob", "2"))));
+    auto [ann, bob] = AnnAndBob();
     FRedis->Kill(SIGKILL);
     // Each node goes on serving its own users.
     bob->Send(BuildLine(mkShout, kFont, "Bob", "alone"));
