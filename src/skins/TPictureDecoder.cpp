@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <cstdlib>
 #include <emf2svg.h>
 
@@ -51,6 +52,41 @@ TEmf2Svg Emf2SvgFunction()
     return function;
 }
 
+// The metafile converter trusts every size and offset in the file it is given, and reads past
+// the buffer on a record or header that claims more than the file holds: only a file whose
+// records lie within it, the first a header whose description lies within that header, goes in.
+std::uint32_t Dword(const QByteArray& bytes, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+bool EmfRecordsFit(const QByteArray& bytes)
+{
+    constexpr std::uint32_t kHeader = 1;
+    constexpr std::uint32_t kMinHeaderSize = 88;
+    const qsizetype total = bytes.size();
+    if (total < kMinHeaderSize || Dword(bytes, 0) != kHeader)
+        return false;
+    const std::uint64_t headerSize = Dword(bytes, 4);
+    const std::uint64_t descriptionChars = Dword(bytes, 60);
+    const std::uint64_t descriptionAt = Dword(bytes, 64);
+    if (headerSize < kMinHeaderSize || headerSize > std::uint64_t(total))
+        return false;
+    if (descriptionChars > 0 &&
+        (descriptionAt < kMinHeaderSize || descriptionAt + 2 * descriptionChars > headerSize))
+        return false;
+    for (qsizetype at = 0; at < total;) {
+        if (total - at < 8)
+            return false;
+        const std::uint64_t size = Dword(bytes, at + 4);
+        if (size < 8 || size % 4 != 0 || size > std::uint64_t(total - at))
+            return false;
+        at += qsizetype(size);
+    }
+    return true;
+}
 } // namespace
 
 bool TPictureDecoder::IsSupported(const QString& name)
@@ -206,6 +242,8 @@ QByteArray TPictureDecoder::EmfToSvg(const QString& name, const QByteArray& byte
     const TEmf2Svg convert = Emf2SvgFunction();
     if (!convert)
         throw TSkinError(QStringLiteral("%1: no metafile converter").arg(name));
+    if (!EmfRecordsFit(bytes))
+        throw TSkinError(QStringLiteral("%1: cannot convert the metafile").arg(name));
     QByteArray copy = bytes; // the library takes a writable buffer
     const int ok = convert(copy.data(), size_t(copy.size()), &out, &length, &options);
     QByteArray svg = ok && out ? QByteArray(out, qsizetype(length)) : QByteArray();

@@ -190,6 +190,10 @@ TEST(PictureDecoderTest, BadPicturesFailCleanly)
         {"huge.bmp", HugeBitmapHeader()},
         {"garbage.wmf", "this is not a metafile"},
         {"garbage.emf", QByteArray(200, '\x01')},
+        // The converter reads what a header or record claims, past the end of the file.
+        {"description past its header.emf", RedRectangleEmf().replace(60, 8, Dwords({500, 88}))},
+        {"record past the end.emf", RedRectangleEmf().replace(4, 4, Dwords({4000}))},
+        {"last record past the end.emf", RedRectangleEmf().chopped(4)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
